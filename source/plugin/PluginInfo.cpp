@@ -1,0 +1,8 @@
+// The plugin's identity, registered with the SDK while the library loads.
+#include "FFGLPluginInfo.h"
+#include "QIRVFractalume.h"
+
+namespace {
+const CFFGLPluginInfo pluginInfo(CreateInstance, "QFM2", "QIRV Fractalume ", 2, 2, 1, 0, FF_EFFECT,
+                                 "Fractalume / Voronoi / FlyEye", "QIRV", 0, nullptr, nullptr, nullptr);
+}

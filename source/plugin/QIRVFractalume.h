@@ -1,0 +1,48 @@
+// The effect instance: its GL object names, feedback targets, clocks and parameter store.
+// GL objects live from InitGL to DeInitGL; the destructor makes no GL call.
+#pragma once
+
+#include "FFGLPlugin.h"
+#include "ParameterTable.h"
+
+#include <GL/glew.h>
+
+class QIRVFractalume : public CFFGLPlugin {
+public:
+    QIRVFractalume();
+    ~QIRVFractalume() override;
+
+    FFResult InitGL(const FFGLViewportStruct* viewport) override;
+    FFResult DeInitGL() override;
+    FFResult SetFloatParameter(FFUInt32 index, float value) override;
+    float GetFloatParameter(FFUInt32 index) override;
+    FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
+
+    // Only CreateInstance declares inputs and parameters.
+    friend FFResult CreateInstance(CFFGLPlugin** instance);
+
+private:
+    void DrawQuad();
+    void CreateFeedbackTargets(GLint width, GLint height);
+    void RenderEffectPass(GLuint inputTexture, int w);
+    void RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int w);
+
+    GLuint effectProgram;
+    GLuint quadVertexShader;
+    GLuint effectFragmentShader;
+    GLuint copyProgram;
+    GLuint copyFragmentShader;
+    GLuint quadVertexArray;
+    GLuint quadVertexBuffer;
+    GLuint feedbackFramebuffers[2];
+    GLuint feedbackTextures[2];
+    GLint targetWidth;
+    GLint targetHeight;
+    GLint writeIndex;
+    GLfloat effectTime;
+    GLfloat parameterValues[fractalume::kParameterCount];
+    GLfloat hBarsPhase;
+    GLfloat vBarsPhase;
+};
+
+FFResult CreateInstance(CFFGLPlugin** instance);

@@ -1,0 +1,136 @@
+// One frame: the effect pass into a feedback target, then a copy of that target into the
+// host's framebuffer. The copy exists because each frame's output must survive as the next
+// frame's feedback, and the host's framebuffer may not be read back.
+//
+// GL state touched, and what a frame leaves behind: the host's framebuffer binding and
+// viewport are restored; depth test, face culling and blending are left disabled; program 0
+// and vertex array 0 are bound; texture unit 0 is active, with this frame's output bound on
+// it and the feedback input on unit 1; the clear colour is (0, 0, 0, 0).
+#include "QIRVFractalume.h"
+
+using namespace fractalume;
+
+namespace {
+void setUniform1f(GLuint program, const char* name, GLfloat value) {
+    // Looked up by name at every upload; -1 for an unknown name is ignored by GL.
+    glUniform1f(glGetUniformLocation(program, name), value);
+}
+
+void setUniform1i(GLuint program, const char* name, GLint value) {
+    glUniform1i(glGetUniformLocation(program, name), value);
+}
+
+const GLuint* firstInputTexture(const ProcessOpenGLStruct* frame) {
+    if (frame->numInputTextures == 0 || frame->inputTextures == nullptr || frame->inputTextures[0] == nullptr) {
+        return nullptr;
+    }
+    return &frame->inputTextures[0]->Handle;
+}
+}  // namespace
+
+FFResult QIRVFractalume::ProcessOpenGL(ProcessOpenGLStruct* frame) {
+    // Without an input there is nothing to show: leave the host's state and picture alone.
+    const GLuint* inputTexture = firstInputTexture(frame);
+    if (inputTexture == nullptr) {
+        return FF_FAIL;
+    }
+
+    GLint savedFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFramebuffer);
+    GLint savedViewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, savedViewport);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+
+    // The clocks count frames, in 32-bit floats; each product is rounded before it is added.
+    effectTime = effectTime + 0.016f;
+    hBarsPhase = static_cast<GLfloat>(parameterValues[kHBarsSpeed] * 0.1f) + hBarsPhase;
+    vBarsPhase = static_cast<GLfloat>(parameterValues[kVBarsSpeed] * 0.1f) + vBarsPhase;
+
+    const GLint width = savedViewport[2];
+    const GLint height = savedViewport[3];
+    if (targetWidth != width || targetHeight != height) {
+        CreateFeedbackTargets(width, height);
+    }
+
+    // A 0 x 0 viewport before any other size has no targets: drawing now would clear and
+    // render into framebuffer 0, which is the host's default framebuffer.
+    if (feedbackFramebuffers[0] != 0) {
+        const int w = writeIndex;
+        RenderEffectPass(*inputTexture, w);
+        RenderCopyPass(savedFramebuffer, savedViewport, w);
+        writeIndex = 1 - writeIndex;
+    }
+
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+    return FF_SUCCESS;
+}
+
+void QIRVFractalume::CreateFeedbackTargets(GLint width, GLint height) {
+    if (feedbackTextures[0] != 0) {
+        glDeleteTextures(2, feedbackTextures);
+    }
+    if (feedbackFramebuffers[0] != 0) {
+        glDeleteFramebuffers(2, feedbackFramebuffers);
+    }
+    targetWidth = width;
+    targetHeight = height;
+    glGenFramebuffers(2, feedbackFramebuffers);
+    glGenTextures(2, feedbackTextures);
+    for (int i = 0; i < 2; ++i) {
+        glBindFramebuffer(GL_FRAMEBUFFER, feedbackFramebuffers[i]);
+        glBindTexture(GL_TEXTURE_2D, feedbackTextures[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, feedbackTextures[i], 0);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int w) {
+    glBindFramebuffer(GL_FRAMEBUFFER, feedbackFramebuffers[w]);
+    glViewport(0, 0, targetWidth, targetHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    glUseProgram(effectProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, inputTexture);
+    setUniform1i(effectProgram, "uInput", 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, feedbackTextures[1 - w]);
+    setUniform1i(effectProgram, "uFeedback", 1);
+    setUniform1f(effectProgram, "uTime", effectTime);
+
+    for (FFUInt32 index = 0; index < kParameterCount; ++index) {
+        GLfloat value = parameterValues[index];
+        if (index == kHBarsSpeed) {
+            value = hBarsPhase;
+        } else if (index == kVBarsSpeed) {
+            value = vBarsPhase;
+        }
+        setUniform1f(effectProgram, kParameterTable[index].uniformName, value);
+    }
+    DrawQuad();
+}
+
+void QIRVFractalume::RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int w) {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
+    glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
+    glUseProgram(copyProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, feedbackTextures[w]);
+    setUniform1i(copyProgram, "uTex", 0);
+    // Blending is off and nothing is cleared: within the viewport the host's pixels are
+    // replaced, alpha included.
+    DrawQuad();
+}

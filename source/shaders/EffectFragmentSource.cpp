@@ -1,0 +1,182 @@
+#include "Shaders.h"
+
+namespace fractalume {
+
+// Stages 1 to 6 only move the sampling coordinate, stage 7 is the only read of the input,
+// stage 8 only combines colours. Every stage test depends on uniforms alone, so all fragments
+// of a frame take the same path.
+const char* const effectFragmentSource = R"GLSL(
+#version 120
+uniform sampler2D uInput;
+uniform sampler2D uFeedback;
+uniform float uTime;
+uniform float uDepthRings;
+uniform float uTileShuffle;
+uniform float uHue;
+uniform float uBeat;
+uniform float uFly;
+uniform float uDirBlur;
+uniform float uBlurVibe;
+uniform float uCellSpin;
+uniform float uHBarsCount;
+uniform float uHBarsLevel;
+uniform float uHBarsSpeed;
+uniform float uVBarsCount;
+uniform float uVBarsLevel;
+uniform float uVBarsSpeed;
+uniform float uTrails;
+varying vec2 vUV;
+
+vec3 hsv2rgb(vec3 c)
+{
+    vec4 K = vec4(1.0, 2.0 / 3.0, 1.0 / 3.0, 3.0);
+    vec3 p = abs(fract(c.xxx + K.xyz) * 6.0 - K.www);
+    return c.z * mix(K.xxx, clamp(p - K.xxx, 0.0, 1.0), c.y);
+}
+
+vec3 rgb2hsv(vec3 c)
+{
+    vec4 K = vec4(0.0, -1.0 / 3.0, 2.0 / 3.0, -1.0);
+    vec4 p = mix(vec4(c.bg, K.wz), vec4(c.gb, K.xy), step(c.b, c.g));
+    vec4 q = mix(vec4(p.xyw, c.r), vec4(c.r, p.yzx), step(p.x, c.r));
+    float d = q.x - min(q.w, q.y);
+    float e = 1.0e-10;
+    return vec3(abs(q.z + (q.w - q.y) / (6.0 * d + e)), d / (q.x + e), q.x);
+}
+
+float hash(vec2 p)
+{
+    return fract(sin(p.x * 127.1 + p.y * 311.7) * 43758.5453);
+}
+
+vec2 hash2(vec2 p)
+{
+    return vec2(fract(sin(p.x * 127.1 + p.y * 311.7) * 43758.5453),
+                fract(sin(p.x * 269.5 + p.y * 183.3) * 43758.5453));
+}
+
+void main()
+{
+    // 1. Beat: zoom about the centre.
+    vec2 uv = vUV;
+    float beatZoom = 1.0 + uBeat * 0.6;
+    uv = (uv - 0.5) / beatZoom + 0.5;
+
+    // 2. Bars: neighbouring bars shift in opposite directions.
+    if (uHBarsCount > 0.0) {
+        float count = 2.0 + floor(uHBarsCount * 8.9);
+        float barId = floor(uv.y * count);
+        float dir = mod(barId, 2.0) * 2.0 - 1.0;
+        uv.x = uv.x + sin(uHBarsSpeed) * dir * uHBarsLevel * 0.5;
+    }
+    if (uVBarsCount > 0.0) {
+        float count = 2.0 + floor(uVBarsCount * 8.9);
+        float barId = floor(uv.x * count);
+        float dir = mod(barId, 2.0) * 2.0 - 1.0;
+        uv.y = uv.y + sin(uVBarsSpeed) * dir * uVBarsLevel * 0.5;
+    }
+
+    // 3. Fly Eye: radial lens and tiling; at rest in a small band around 0.5.
+    vec2 c = uv - 0.5;
+    float r = length(c);
+    float flyVal = (uFly - 0.5) * 2.0;
+    if (abs(flyVal) > 0.01) {
+        float intensity = abs(flyVal);
+        float tiles = 1.0 + floor(intensity * 9.9);
+        float k = intensity * 3.0;
+        if (flyVal < 0.0) {
+            c = c / (1.0 + k * r * r);
+        } else {
+            c = c * (1.0 + k * r * r);
+        }
+        uv = fract((c + 0.5) * tiles);
+        c = uv - 0.5;
+        r = length(c);
+    }
+
+    // 4. Rings: a ripple travelling outwards from the centre r was measured from.
+    float wave = sin(r * 20.0 - uTime * 4.0);
+    float ringIntensity = uDepthRings * 0.2;
+    uv = (uv - 0.5) * (1.0 + wave * ringIntensity) + 0.5;
+
+    // 5. Shuffle: three bands of the value, each starting again from strength 0.
+    if (uTileShuffle > 0.0) {
+        vec2 idRect = floor(uv * 16.0);
+        float sh = hash(idRect);
+        if (uTileShuffle > 0.66) {
+            float shuffleAmt = (uTileShuffle - 0.66) * 3.0;
+            uv = uv + (vec2(sh, hash(idRect + 1.0)) - 0.5) * shuffleAmt * 0.5;
+        } else if (uTileShuffle > 0.33) {
+            float shuffleAmt = (uTileShuffle - 0.33) * 3.0;
+            uv.x = uv.x + (sh - 0.5) * shuffleAmt * 0.3;
+        } else {
+            float shuffleAmt = uTileShuffle * 3.0;
+            uv.y = uv.y + (sh - 0.5) * shuffleAmt * 0.15;
+        }
+    }
+
+    // 6. Voronoi: each cell turned about its own feature point.
+    if (uCellSpin > 0.0) {
+        float cellCount = 3.0 + uCellSpin * 27.0;
+        vec2 st = uv * cellCount;
+        vec2 i_st = floor(st);
+        vec2 f_st = fract(st);
+        float m_dist = 10.0;
+        vec2 m_point = vec2(0.0);
+        vec2 m_id = vec2(0.0);
+        for (int y = -1; y <= 1; y++) {
+            for (int x = -1; x <= 1; x++) {
+                vec2 neighbor = vec2(float(x), float(y));
+                vec2 p = hash2(i_st + neighbor);
+                float dist = length(neighbor + p - f_st);
+                if (dist < m_dist) {
+                    m_dist = dist;
+                    m_point = p;
+                    m_id = i_st + neighbor;
+                }
+            }
+        }
+        // A hash of exactly 0.5 would leave its cell unturned.
+        float spinDir = sign(hash(m_id) - 0.5);
+        if (spinDir == 0.0) {
+            spinDir = 1.0;
+        }
+        float angle = uCellSpin * 3.1415 * spinDir;
+        vec2 centerPoly = m_id + m_point;
+        vec2 uvRel = st - centerPoly;
+        vec2 uvRot = vec2(uvRel.x * cos(angle) - uvRel.y * sin(angle),
+                          uvRel.x * sin(angle) + uvRel.y * cos(angle));
+        uv = (centerPoly + uvRot) / cellCount;
+    }
+
+    // 7. Blur: five samples along the radial direction of the lens offset, then the hue turn.
+    vec2 dir = normalize(c + 0.0001);
+    float blurAmt = uDirBlur * 0.1;
+    vec4 col = vec4(0.0, 0.0, 0.0, 0.0);
+    for (int i = 0; i < 5; i++) {
+        float t = float(i) / 4.0 - 0.5;
+        vec2 vib = dir * sin(uTime * 50.0 + length(uv - 0.5) * 20.0 + t * 10.0) * uBlurVibe * 0.02;
+        vec2 coords = uv + dir * t * blurAmt + vib;
+        col = col + texture2D(uInput, coords);
+    }
+    col = col / 5.0;
+    vec3 hsv = rgb2hsv(col.rgb);
+    hsv.x = fract(hsv.x + uHue * 3.0);
+    col.rgb = hsv2rgb(hsv);
+
+    // 8. Trails: the faded previous output, fetched where this fragment is, not where it sampled.
+    if (uTrails > 0.0) {
+        vec4 old = texture2D(uFeedback, vUV);
+        float decay = 0.5 + uTrails * 0.49;
+        if (uTrails < 0.01) {
+            decay = 0.0;
+        }
+        col.rgb = max(col.rgb, old.rgb * decay);
+    }
+
+    // Opaque whatever the input's alpha: the host composites this layer as an image.
+    gl_FragColor = vec4(col.r, col.g, col.b, 1.0);
+}
+)GLSL";
+
+}  // namespace fractalume
