@@ -1,0 +1,63 @@
+// An OpenGL compatibility-profile context made current on a small hidden pbuffer, for running a
+// plugin outside any host application. Opens $DISPLAY, or starts a private Xvfb when there is no
+// display to open, and releases the context, the connection and the server on destruction.
+//
+// GL objects made while the context is current must be destroyed before it: declare the
+// GlContext first so that it outlives them.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "Expected.h"
+
+namespace fractalume::host {
+
+struct GlContextOptions {
+    // X display to open; empty means $DISPLAY.
+    std::string display;
+    // Start a private Xvfb when the display is unset or cannot be opened.
+    bool allowPrivateServer = true;
+    // Always use a private Xvfb, ignoring $DISPLAY.
+    bool forcePrivateServer = false;
+    // Size of the hidden pbuffer behind framebuffer 0.
+    int pbufferWidth = 64;
+    int pbufferHeight = 64;
+};
+
+class GlContext {
+public:
+    static Expected<GlContext> create(const GlContextOptions& options = {});
+
+    GlContext(GlContext&&) noexcept;
+    GlContext& operator=(GlContext&&) noexcept;
+    GlContext(const GlContext&) = delete;
+    GlContext& operator=(const GlContext&) = delete;
+    ~GlContext();
+
+    // Makes this context current on the calling thread; false if GLX refuses.
+    bool makeCurrent() const;
+    bool isCurrent() const;
+
+    const std::string& vendor() const;
+    const std::string& renderer() const;
+    const std::string& version() const;
+    const std::string& shadingLanguageVersion() const;
+    int maxTextureSize() const;
+    // Width and height limits of glViewport.
+    std::array<int, 2> maxViewportDims() const;
+
+    // The X display in use, e.g. ":0".
+    const std::string& displayName() const;
+    bool usesPrivateServer() const;
+    // Process id of the private Xvfb, or -1.
+    int privateServerPid() const;
+
+private:
+    struct State;
+    explicit GlContext(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace fractalume::host

@@ -1,0 +1,41 @@
+// A private Xvfb server owned by this process, for machines without an X display (CI, ssh).
+// The server picks a free display number itself, listens on a local socket only, and is stopped
+// when the owner is destroyed, when the process exits normally, and (through the parent-death
+// signal) when the thread that started it dies.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "Expected.h"
+
+namespace fractalume::host {
+
+class PrivateXServer {
+public:
+    // Screen geometry as Xvfb takes it: WIDTHxHEIGHTxDEPTH.
+    static Expected<PrivateXServer> start(const std::string& screenGeometry = "1280x1024x24");
+
+    PrivateXServer(PrivateXServer&& other) noexcept;
+    PrivateXServer& operator=(PrivateXServer&& other) noexcept;
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+    ~PrivateXServer();
+
+    // ":N", ready for XOpenDisplay.
+    const std::string& displayName() const { return displayName_; }
+    pid_t pid() const { return pid_; }
+
+    // Full path of the Xvfb executable found on $PATH, or empty.
+    static std::string findExecutable();
+
+private:
+    PrivateXServer(pid_t pid, std::string displayName) : pid_(pid), displayName_(std::move(displayName)) {}
+    void stop();
+
+    pid_t pid_ = -1;
+    std::string displayName_;
+};
+
+}  // namespace fractalume::host
