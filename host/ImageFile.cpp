@@ -1,0 +1,144 @@
+#include "ImageFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+namespace fractalume::host {
+namespace {
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+    return 022;
+}
+
+// A new file gets the permissions an ordinary create would give it; an existing one keeps its own.
+mode_t modeForTarget(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+    return 0666 & ~currentUmask();
+}
+
+void appendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+bool writeAll(int fd, const unsigned char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+Expected<Image> loadImage(const std::string& path) {
+    const std::string prefix = "cannot read image " + quoted(path) + ": ";
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return Error{prefix + std::strerror(errno)};
+    if (S_ISDIR(info.st_mode)) return Error{prefix + "it is a folder"};
+    if (!S_ISREG(info.st_mode)) return Error{prefix + "not a regular file"};
+    if (info.st_size == 0) return Error{prefix + "the file is empty"};
+
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return Error{prefix + std::strerror(errno)};
+    std::vector<unsigned char> contents(static_cast<size_t>(info.st_size));
+    const size_t got = std::fread(contents.data(), 1, contents.size(), file);
+    const bool readFailed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readFailed) return Error{prefix + "read error"};
+    contents.resize(got);
+    if (contents.empty()) return Error{prefix + "the file is empty"};
+    if (contents.size() > static_cast<size_t>(INT32_MAX)) return Error{prefix + "the file is too large"};
+
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels =
+        stbi_load_from_memory(contents.data(), static_cast<int>(contents.size()), &width, &height, &channels, 4);
+    if (!pixels) {
+        const char* why = stbi_failure_reason();
+        return Error{prefix + "not a readable PNG or JPEG image (" + (why ? why : "unknown format") + ")"};
+    }
+    Image image(width, height);
+    std::memcpy(image.data(), pixels, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    stbi_image_free(pixels);
+    return image;
+}
+
+Outcome savePng(const Image& image, const std::string& path) {
+    const std::string prefix = "cannot write " + quoted(path) + ": ";
+    if (path.empty()) return Error{"cannot write an image: no file name given"};
+    if (image.empty()) return Error{prefix + "the image is empty"};
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Error{prefix + "it is a folder"};
+
+    std::vector<unsigned char> encoded;
+    if (!stbi_write_png_to_func(appendBytes, &encoded, image.width(), image.height(), 4, image.data(),
+                                image.width() * 4) ||
+        encoded.empty())
+        return Error{prefix + "PNG encoding failed"};
+
+    std::string temporary = folderOf(path) + "/." + baseNameOf(path) + ".tmp-XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return Error{prefix + std::strerror(errno)};
+    const mode_t mode = modeForTarget(path);
+    bool ok = writeAll(fd, encoded.data(), encoded.size());
+    int savedErrno = errno;
+    if (ok && fsync(fd) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && fchmod(fd, mode) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        return Error{prefix + std::strerror(savedErrno)};
+    }
+    return {};
+}
+
+}  // namespace fractalume::host

@@ -1,0 +1,17 @@
+// Reading and writing image files. Loading takes PNG or JPEG (anything stb_image decodes) into an
+// RGBA8 Image; saving writes PNG through a temporary file in the same folder that is renamed over
+// the target only when complete, so a failed save never leaves a partial file or harms an
+// existing one. Errors are one line naming the file and the reason.
+#pragma once
+
+#include <string>
+
+#include "Expected.h"
+#include "Image.h"
+
+namespace fractalume::host {
+
+Expected<Image> loadImage(const std::string& path);
+Outcome savePng(const Image& image, const std::string& path);
+
+}  // namespace fractalume::host

@@ -1,0 +1,59 @@
+// What a host learns about a plugin before it makes an instance: identity, capabilities and
+// the parameter table, read through plugMain into plain structs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Expected.h"
+#include "FFGL.h"
+#include "PluginLibrary.h"
+
+namespace fractalume::host {
+
+struct PluginIdentity {
+    // FF_GETINFO
+    FFUInt32 apiMajorVersion = 0;
+    FFUInt32 apiMinorVersion = 0;
+    std::string uniqueId;  // exactly the 4 bytes of the record, NULs included
+    std::string name;      // exactly the 16 bytes of the record, NULs included
+    FFUInt32 pluginType = 0;
+    // FF_GETEXTENDEDINFO; false and zero when the plugin answers it with null or FF_FAIL
+    bool hasExtendedInfo = false;
+    FFUInt32 pluginMajorVersion = 0;
+    FFUInt32 pluginMinorVersion = 0;
+    std::string description;
+    std::string about;
+    FFUInt32 extendedDataSize = 0;
+    const void* extendedData = nullptr;
+};
+
+// The raw answers to FF_GETPLUGINCAPS for the capabilities a host asks about.
+struct PluginCapabilities {
+    FFUInt32 setTime = 0;
+    FFUInt32 minimumInputFrames = 0;
+    FFUInt32 maximumInputFrames = 0;
+    FFUInt32 topLeftTextureOrientation = 0;
+};
+
+struct ParameterInfo {
+    FFUInt32 index = 0;
+    std::string name;
+    FFUInt32 type = 0;
+    float defaultValue = 0.0f;
+    // From function code 41; empty when the plugin does not answer it with FF_SUCCESS.
+    std::optional<RangeStruct> range;
+};
+
+// Text up to its first NUL, for showing a fixed-width record field.
+std::string textBeforeNul(const std::string& bytes);
+
+Expected<PluginIdentity> readIdentity(const PluginLibrary& library);
+PluginCapabilities readCapabilities(const PluginLibrary& library);
+Expected<std::vector<ParameterInfo>> readParameters(const PluginLibrary& library);
+
+// True when a pointer-valued answer means failure: null, or FF_FAIL zero-extended.
+bool isFailedPointerAnswer(FFMixed answer);
+
+}  // namespace fractalume::host
