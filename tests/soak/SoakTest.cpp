@@ -11,11 +11,14 @@
 #include "Framebuffer.h"
 #include "GlContext.h"
 #include "PictureCheck.h"
-#include "PluginSession.h"
+#include "MixedValue.h"
+#include "PluginInstance.h"
+#include "SessionFootprint.h"
 #include "TextureTransfer.h"
 
 using namespace fractalume;
-using harden::Instance;
+using host::PixelRect;
+using host::PluginInstance;
 
 namespace {
 
@@ -71,7 +74,7 @@ protected:
     const host::PluginLibrary& library() const { return *library_; }
 
     // With every parameter at its default the effect shows its input unchanged.
-    void expectIdentityAfterDefaults(const Instance& instance, const std::vector<float>& defaults) {
+    void expectIdentityAfterDefaults(PluginInstance& instance, const std::vector<float>& defaults) {
         constexpr int kSize = 32;
         for (FFUInt32 index = 0; index < kParameterCount; ++index) instance.setParameter(index, defaults[index]);
         const host::Image input = harden::makePattern(kSize, kSize);
@@ -79,7 +82,7 @@ protected:
         ASSERT_TRUE(texture.ok()) << texture.error();
         auto output = host::Framebuffer::create(kSize, kSize);
         ASSERT_TRUE(output.ok()) << output.error();
-        ASSERT_EQ(instance.renderFrame(texture->name(), kSize, kSize, output->name(), kSize, kSize), FF_SUCCESS);
+        ASSERT_EQ(instance.processFrame(*texture, *output), FF_SUCCESS);
         EXPECT_TRUE(harden::imagesMatch(input, host::readFramebuffer(*output)));
     }
 
@@ -116,8 +119,9 @@ TEST_F(SoakTest, TenThousandFramesWithAParameterChangeEveryFrameAndANewSizeEvery
     auto output = host::Framebuffer::create(kMaxSize, kMaxSize);
     ASSERT_TRUE(output.ok()) << output.error();
 
-    Instance instance(library(), 16, 16);
-    ASSERT_TRUE(instance);
+    auto made = PluginInstance::create(library(), PixelRect{0, 0, 16, 16});
+    ASSERT_TRUE(made.ok()) << made.error();
+    PluginInstance& instance = *made;
     Sequence sequence;
     int size = 16;
     long residentAfterFirstCycle = 0;
@@ -126,7 +130,7 @@ TEST_F(SoakTest, TenThousandFramesWithAParameterChangeEveryFrameAndANewSizeEvery
         if (frame % 100 == 0) size = 16 + static_cast<int>(sequence.next() % (kMaxSize - 16 + 1));
         const FFUInt32 index = sequence.next() % kParameterCount;
         ASSERT_EQ(instance.setParameter(index, sequence.unit()), FF_SUCCESS) << "frame " << frame;
-        ASSERT_EQ(instance.renderFrame(input->name(), 64, 64, output->name(), size, size), FF_SUCCESS)
+        ASSERT_EQ(instance.processFrame(input->name(), 64, 64, output->name(), PixelRect{0, 0, size, size}), FF_SUCCESS)
             << "frame " << frame;
         if (frame == 99) {
             glFinish();
@@ -152,12 +156,11 @@ TEST_F(SoakTest, ThousandInstantiateFrameDeinstantiateCyclesLeaveNothingBehind) 
     long residentAfterFirstCycle = 0;
     harden::LiveGlObjects objectsAfterFirstCycle;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
-        Instance instance(library(), 32, 32);
-        ASSERT_TRUE(instance) << "cycle " << cycle;
-        ASSERT_EQ(instance.setParameter(cycle % kParameterCount, 0.7f), FF_SUCCESS);
-        ASSERT_EQ(instance.renderFrame(input->name(), 32, 32, output->name(), 32, 32), FF_SUCCESS)
-            << "cycle " << cycle;
-        ASSERT_EQ(instance.reset(), FF_SUCCESS) << "cycle " << cycle;
+        auto instance = PluginInstance::create(library(), PixelRect{0, 0, 32, 32});
+        ASSERT_TRUE(instance.ok()) << "cycle " << cycle << ": " << instance.error();
+        ASSERT_EQ(instance->setParameter(cycle % kParameterCount, 0.7f), FF_SUCCESS);
+        ASSERT_EQ(instance->processFrame(*input, *output), FF_SUCCESS) << "cycle " << cycle;
+        ASSERT_EQ(instance->release(), FF_SUCCESS) << "cycle " << cycle;
         if (cycle == 0) {
             glFinish();
             residentAfterFirstCycle = harden::residentBytes();
@@ -184,27 +187,28 @@ TEST_F(SoakTest, ThirtyTwoLiveInstancesInOneContextKeepTheirOwnState) {
     ASSERT_TRUE(output.ok()) << output.error();
     const harden::LiveGlObjects objectsBeforeAny = harden::countLiveGlObjects();
 
-    std::vector<Instance> instances;
+    std::vector<PluginInstance> instances;
     for (int i = 0; i < kInstances; ++i) {
-        instances.emplace_back(library(), kSize, kSize);
-        ASSERT_TRUE(instances.back()) << "instance " << i;
+        auto made = PluginInstance::create(library(), PixelRect{0, 0, kSize, kSize});
+        ASSERT_TRUE(made.ok()) << "instance " << i << ": " << made.error();
+        instances.push_back(std::move(made).value());
         // Instance i turns the hue by i/32 of a circle and nothing else.
         ASSERT_EQ(instances.back().setParameter(2, static_cast<float>(i) / kInstances), FF_SUCCESS);
     }
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < kInstances; ++i) {
-            ASSERT_EQ(instances[i].renderFrame(input->name(), kSize, kSize, output->name(), kSize, kSize), FF_SUCCESS)
+            ASSERT_EQ(instances[i].processFrame(*input, *output), FF_SUCCESS)
                 << "instance " << i << ", round " << round;
         }
     }
     for (int i = 0; i < kInstances; ++i)
-        EXPECT_FLOAT_EQ(instances[i].parameter(2), static_cast<float>(i) / kInstances) << "instance " << i;
+        EXPECT_FLOAT_EQ(instances[i].getParameter(2), static_cast<float>(i) / kInstances) << "instance " << i;
 
     // Instance 0 has the default hue: its frame shows the input, whatever the other 31 did.
-    ASSERT_EQ(instances[0].renderFrame(input->name(), kSize, kSize, output->name(), kSize, kSize), FF_SUCCESS);
+    ASSERT_EQ(instances[0].processFrame(*input, *output), FF_SUCCESS);
     EXPECT_TRUE(harden::imagesMatch(picture, host::readFramebuffer(*output)));
     // Half a turn of the hue (3 * 16/32 = 1.5 turns) changes a saturated colour.
-    ASSERT_EQ(instances[16].renderFrame(input->name(), kSize, kSize, output->name(), kSize, kSize), FF_SUCCESS);
+    ASSERT_EQ(instances[16].processFrame(*input, *output), FF_SUCCESS);
     EXPECT_FALSE(harden::imagesMatch(picture, host::readFramebuffer(*output)));
 
     instances.erase(instances.begin() + 1, instances.end());
