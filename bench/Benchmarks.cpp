@@ -1,0 +1,333 @@
+#include "Benchmarks.h"
+
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <chrono>
+#include <memory>
+
+#include "AllocationCounter.h"
+#include "BenchEnvironment.h"
+#include "FloorPipeline.h"
+#include "GlObjectCounter.h"
+#include "ParameterPresets.h"
+#include "PluginRenderer.h"
+#include "ResultTable.h"
+
+namespace fractalume::bench {
+namespace {
+
+const std::string kFloor = "floor";
+constexpr int kWarmUpFrames = 4;
+constexpr int kSteadyFrames = 60;
+const FrameSize kLifecycleSize{1280, 720};
+
+using Clock = std::chrono::steady_clock;
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+bool isLargest(FrameSize size) { return size.width >= 3840; }
+
+// The scene and the renderer of one benchmark, warmed up: the feedback targets exist and the
+// driver has compiled its shader variants.
+struct Setup {
+    std::unique_ptr<FrameScene> scene;
+    std::unique_ptr<FrameRenderer> renderer;
+    std::string error;
+
+    void frame() const {
+        scene->bindHostOutput();
+        renderer->renderFrame();
+    }
+};
+
+Setup makeSetup(FrameSize size, const std::string& subject) {
+    Setup setup;
+    host::Expected<FrameScene> scene = FrameScene::create(size);
+    if (!scene) {
+        setup.error = scene.error();
+        return setup;
+    }
+    setup.scene = std::make_unique<FrameScene>(std::move(*scene));
+    if (subject == kFloor) {
+        auto floor = FloorPipeline::create(*setup.scene);
+        if (!floor) {
+            setup.error = floor.error();
+            return setup;
+        }
+        setup.renderer = std::move(*floor);
+    } else {
+        auto plugin = PluginRenderer::create(BenchEnvironment::get().plugin(), *setup.scene, presetNamed(subject));
+        if (!plugin) {
+            setup.error = plugin.error();
+            return setup;
+        }
+        setup.renderer = std::move(*plugin);
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) setup.frame();
+    glFinish();
+    return setup;
+}
+
+void setRatio(benchmark::State& state, const char* counter, double value, std::optional<double> floor) {
+    if (floor && *floor > 0.0) state.counters[counter] = value / *floor;
+}
+
+// One frame as a host sees it: the plugin's calls plus the GPU work they cause.
+void frameTime(benchmark::State& state, FrameSize size, std::string subject) {
+    Setup setup = makeSetup(size, subject);
+    if (!setup.error.empty()) {
+        state.SkipWithError(setup.error.c_str());
+        return;
+    }
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        setup.frame();
+        glFinish();
+    }
+    const double frameMs = secondsSince(start) * 1e3 / static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frame_ms"] = frameMs;
+    ResultTable::get().recordFrame({size.label(), subject}, state.iterations(), FrameFigures{frameMs});
+    const auto floor = ResultTable::get().frame({size.label(), kFloor});
+    setRatio(state, "x_floor", frameMs, floor ? std::optional<double>(floor->frameMs) : std::nullopt);
+}
+
+// Time spent inside the frame call itself. The GPU is idle at entry (glFinish before, outside
+// the timed region), and nothing waits for it inside but what the driver itself waits for.
+void cpuTime(benchmark::State& state, FrameSize size, std::string subject) {
+    Setup setup = makeSetup(size, subject);
+    if (!setup.error.empty()) {
+        state.SkipWithError(setup.error.c_str());
+        return;
+    }
+    double wallSum = 0.0;
+    double threadSum = 0.0;
+    for (auto _ : state) {
+        setup.scene->bindHostOutput();
+        glFinish();
+        const Clock::time_point wallStart = Clock::now();
+        const double threadStart = threadCpuSeconds();
+        setup.renderer->renderFrame();
+        const double thread = threadCpuSeconds() - threadStart;
+        const double wall = secondsSince(wallStart);
+        state.SetIterationTime(wall);
+        wallSum += wall;
+        threadSum += thread;
+    }
+    glFinish();
+    const double n = static_cast<double>(state.iterations());
+    const CpuFigures figures{wallSum * 1e6 / n, threadSum * 1e6 / n};
+    state.counters["wall_us"] = figures.wallUs;
+    state.counters["thread_cpu_us"] = figures.threadUs;
+    ResultTable::get().recordCpu({size.label(), subject}, state.iterations(), figures);
+    const auto floor = ResultTable::get().cpu({size.label(), kFloor});
+    setRatio(state, "x_floor_wall", figures.wallUs, floor ? std::optional<double>(floor->wallUs) : std::nullopt);
+    setRatio(state, "x_floor_thread_cpu", figures.threadUs,
+             floor ? std::optional<double>(floor->threadUs) : std::nullopt);
+}
+
+// Allocations and GL objects created by steady frames, counted on the calling thread while the
+// frame call runs.
+void steadyFrameResources(benchmark::State& state, FrameSize size, std::string subject) {
+    Setup setup = makeSetup(size, subject);
+    if (!setup.error.empty()) {
+        state.SkipWithError(setup.error.c_str());
+        return;
+    }
+    AllocationTally sum;
+    std::size_t glObjects = 0;
+    std::string sites;
+    for (auto _ : state) {
+        setup.scene->bindHostOutput();
+        beginCountingGlObjects();
+        beginCountingAllocations();
+        setup.renderer->renderFrame();
+        const AllocationTally tally = endCountingAllocations();
+        glObjects += endCountingGlObjects().total();
+        glFinish();
+        sum.total += tally.total;
+        sum.fromPlugin += tally.fromPlugin;
+        sum.fromDriver += tally.fromDriver;
+        sum.fromOther += tally.fromOther;
+        if (tally.total > 0 && sites.empty()) sites = describeLastAllocationSites(4);
+    }
+    const double n = static_cast<double>(state.iterations());
+    SteadyFigures figures;
+    figures.allocationsPerFrame = static_cast<double>(sum.total) / n;
+    figures.pluginAllocationsPerFrame = static_cast<double>(sum.fromPlugin) / n;
+    figures.driverAllocationsPerFrame = static_cast<double>(sum.fromDriver) / n;
+    figures.otherAllocationsPerFrame = static_cast<double>(sum.fromOther) / n;
+    figures.glObjectsPerFrame = static_cast<double>(glObjects) / n;
+    figures.allocationSites = sites;
+    state.counters["allocs"] = figures.allocationsPerFrame;
+    state.counters["allocs_plugin"] = figures.pluginAllocationsPerFrame;
+    state.counters["allocs_driver"] = figures.driverAllocationsPerFrame;
+    state.counters["allocs_other"] = figures.otherAllocationsPerFrame;
+    state.counters["gl_objects"] = figures.glObjectsPerFrame;
+    if (!sites.empty()) state.SetLabel(sites);
+    ResultTable::get().recordSteady({size.label(), subject}, figures);
+}
+
+host::PixelRect lifecycleViewport() { return host::PixelRect{0, 0, kLifecycleSize.width, kLifecycleSize.height}; }
+
+std::string objectsNote(double perCall) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.1f GL objects created per call", perCall);
+    return text;
+}
+
+// FF_INSTANTIATEGL: GLEW's lookups, compiling and linking both programs, building the quad.
+void instantiateGl(benchmark::State& state) {
+    const host::PluginHost& plugin = BenchEnvironment::get().plugin();
+    double total = 0.0;
+    std::size_t glObjects = 0;
+    for (auto _ : state) {
+        beginCountingGlObjects();
+        const Clock::time_point start = Clock::now();
+        host::Expected<host::PluginInstance> instance = plugin.instantiate(lifecycleViewport());
+        const double seconds = secondsSince(start);
+        glObjects += endCountingGlObjects().total();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        if (!instance) {
+            state.SkipWithError(instance.error().c_str());
+            return;
+        }
+        instance->release();
+        glFinish();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["gl_objects"] = static_cast<double>(glObjects) / n;
+    ResultTable::get().recordLifecycle("FF_INSTANTIATEGL", total * 1e3 / n,
+                                       objectsNote(static_cast<double>(glObjects) / n));
+}
+
+// The first FF_PROCESSOPENGL of a new instance: it creates the feedback targets, and the
+// driver compiles the programs' machine code on first use.
+void firstFrame(benchmark::State& state) {
+    host::Expected<FrameScene> scene = FrameScene::create(kLifecycleSize);
+    if (!scene) {
+        state.SkipWithError(scene.error().c_str());
+        return;
+    }
+    double total = 0.0;
+    std::size_t glObjects = 0;
+    for (auto _ : state) {
+        auto renderer = PluginRenderer::create(BenchEnvironment::get().plugin(), *scene, presetNamed("all_stages"));
+        if (!renderer) {
+            state.SkipWithError(renderer.error().c_str());
+            return;
+        }
+        glFinish();
+        scene->bindHostOutput();
+        beginCountingGlObjects();
+        const Clock::time_point start = Clock::now();
+        (*renderer)->renderFrame();
+        glFinish();
+        const double seconds = secondsSince(start);
+        glObjects += endCountingGlObjects().total();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["gl_objects"] = static_cast<double>(glObjects) / n;
+    ResultTable::get().recordLifecycle("first FF_PROCESSOPENGL at " + kLifecycleSize.label() + " (glFinish included)",
+                                       total * 1e3 / n, objectsNote(static_cast<double>(glObjects) / n));
+}
+
+// FF_DEINSTANTIATEGL of an instance that has rendered, so its feedback targets exist too.
+void deinstantiateGl(benchmark::State& state) {
+    host::Expected<FrameScene> scene = FrameScene::create(kLifecycleSize);
+    if (!scene) {
+        state.SkipWithError(scene.error().c_str());
+        return;
+    }
+    const host::PluginHost& plugin = BenchEnvironment::get().plugin();
+    double total = 0.0;
+    for (auto _ : state) {
+        host::Expected<host::PluginInstance> instance = plugin.instantiate(lifecycleViewport());
+        if (!instance) {
+            state.SkipWithError(instance.error().c_str());
+            return;
+        }
+        scene->bindHostOutput();
+        instance->processFrame(scene->inputTexture(), kLifecycleSize.width, kLifecycleSize.height,
+                               scene->hostFramebuffer(), lifecycleViewport());
+        glFinish();
+        const Clock::time_point start = Clock::now();
+        instance->release();
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        total += seconds;
+        glFinish();
+    }
+    ResultTable::get().recordLifecycle("FF_DEINSTANTIATEGL (after one frame)",
+                                       total * 1e3 / static_cast<double>(state.iterations()), "");
+}
+
+std::vector<std::string> presetNames() {
+    std::vector<std::string> names;
+    for (const ParameterPreset& preset : parameterPresets()) names.push_back(preset.name);
+    return names;
+}
+
+}  // namespace
+
+const std::vector<FrameSize>& benchmarkSizes() {
+    static const std::vector<FrameSize> sizes = {{640, 360}, {1280, 720}, {1920, 1080}, {3840, 2160}};
+    return sizes;
+}
+
+std::vector<std::string> summarySubjects() {
+    std::vector<std::string> subjects = {kFloor};
+    for (const std::string& name : presetNames()) subjects.push_back(name);
+    return subjects;
+}
+
+void registerBenchmarks() {
+    const std::vector<std::string> cpuSubjects = {kFloor, "defaults", "all_stages"};
+    for (const FrameSize& size : benchmarkSizes()) {
+        // Keep the 4K runs short: a frame there takes tens of milliseconds on llvmpipe.
+        const double minTime = isLargest(size) ? 0.2 : 0.5;
+        const int cpuIterations = isLargest(size) ? 40 : 150;
+        for (const std::string& subject : summarySubjects()) {
+            benchmark::RegisterBenchmark(("Frame/" + subject + "/" + size.label()).c_str(), frameTime, size, subject)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(minTime);
+        }
+        for (const std::string& subject : cpuSubjects) {
+            benchmark::RegisterBenchmark(("PluginCpu/" + subject + "/" + size.label()).c_str(), cpuTime, size, subject)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseManualTime()
+                ->Iterations(cpuIterations);
+        }
+        for (const std::string& subject : cpuSubjects) {
+            benchmark::RegisterBenchmark(("SteadyFrame/" + subject + "/" + size.label()).c_str(), steadyFrameResources,
+                                         size, subject)
+                ->Unit(benchmark::kMicrosecond)
+                ->Iterations(kSteadyFrames);
+        }
+    }
+    benchmark::RegisterBenchmark("Lifecycle/FF_INSTANTIATEGL", instantiateGl)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(20);
+    benchmark::RegisterBenchmark("Lifecycle/FirstFrame", firstFrame)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(10);
+    benchmark::RegisterBenchmark("Lifecycle/FF_DEINSTANTIATEGL", deinstantiateGl)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(20);
+}
+
+}  // namespace fractalume::bench

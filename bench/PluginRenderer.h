@@ -1,0 +1,33 @@
+// The effect under test: one instance of the plugin with a preset applied, fed the scene's
+// input. Each frame is a single plugMain(FF_PROCESSOPENGL) call with a record built once, so
+// a measurement around renderFrame sees the plugin's work and nothing of the host's.
+#pragma once
+
+#include "Expected.h"
+#include "FrameScene.h"
+#include "ParameterPresets.h"
+#include "PluginHost.h"
+
+namespace fractalume::bench {
+
+class PluginRenderer final : public FrameRenderer {
+public:
+    // Needs the scene's context current.
+    static host::Expected<std::unique_ptr<PluginRenderer>> create(const host::PluginHost& plugin,
+                                                                  const FrameScene& scene,
+                                                                  const ParameterPreset& preset);
+
+    void renderFrame() override;
+    FFResult lastResult() const { return lastResult_; }
+
+private:
+    PluginRenderer(host::PluginInstance instance, const FrameScene& scene);
+
+    host::PluginInstance instance_;
+    FFGLTextureStruct inputRecord_{};
+    FFGLTextureStruct* inputList_[1] = {&inputRecord_};
+    ProcessOpenGLStruct frameRecord_{};
+    FFResult lastResult_ = FF_SUCCESS;
+};
+
+}  // namespace fractalume::bench

@@ -1,0 +1,140 @@
+#include "ResultTable.h"
+
+#include <algorithm>
+
+namespace fractalume::bench {
+namespace {
+
+// The least disturbed of the runs with the most iterations: on a shared machine other work
+// only ever adds time.
+template <typename Figures, typename Key>
+std::optional<Figures> settled(const std::vector<std::pair<std::int64_t, Figures>>& runs, Key key) {
+    std::int64_t most = 0;
+    for (const auto& run : runs) most = std::max(most, run.first);
+    std::vector<Figures> kept;
+    for (const auto& run : runs) {
+        if (run.first == most) kept.push_back(run.second);
+    }
+    if (kept.empty()) return std::nullopt;
+    return *std::min_element(kept.begin(), kept.end(),
+                             [&](const Figures& a, const Figures& b) { return key(a) < key(b); });
+}
+
+std::string formatted(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string ratio(double value, std::optional<double> floor) {
+    if (!floor || *floor <= 0.0) return "n/a";
+    return formatted("%.2f", value / *floor);
+}
+
+}  // namespace
+
+ResultTable& ResultTable::get() {
+    static ResultTable table;
+    return table;
+}
+
+void ResultTable::recordFrame(const Subject& subject, std::int64_t iterations, const FrameFigures& figures) {
+    frames_[subject].push_back({iterations, figures});
+}
+void ResultTable::recordCpu(const Subject& subject, std::int64_t iterations, const CpuFigures& figures) {
+    cpu_[subject].push_back({iterations, figures});
+}
+void ResultTable::recordSteady(const Subject& subject, const SteadyFigures& figures) { steady_[subject] = figures; }
+void ResultTable::recordLifecycle(const std::string& name, double milliseconds, const std::string& note) {
+    lifecycle_.push_back({name, {milliseconds, note}});
+}
+
+std::optional<FrameFigures> ResultTable::frame(const Subject& subject) const {
+    auto it = frames_.find(subject);
+    if (it == frames_.end()) return std::nullopt;
+    return settled(it->second, [](const FrameFigures& f) { return f.frameMs; });
+}
+
+std::optional<CpuFigures> ResultTable::cpu(const Subject& subject) const {
+    auto it = cpu_.find(subject);
+    if (it == cpu_.end()) return std::nullopt;
+    return settled(it->second, [](const CpuFigures& f) { return f.wallUs; });
+}
+
+void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const std::vector<std::string>& sizes,
+                               const std::vector<std::string>& subjects) const {
+    std::fprintf(out, "\nMachine: %u cores (nproc), GL_RENDERER %s, GL_VERSION %s, LP_NUM_THREADS %s\n",
+                 machine.cores, machine.glRenderer.c_str(), machine.glVersion.c_str(),
+                 machine.rasteriserThreads.c_str());
+    std::fprintf(out, "Load average (1, 5, 15 min) at start: %s; at end: %s\n", machine.loadAtStart.c_str(),
+                 currentLoadAverage().c_str());
+    std::fprintf(out, "Each figure is the fastest of the measured runs (other work on the machine only adds time).\n");
+
+    std::fprintf(out, "\nFrame time in ms, GPU work included (x floor in brackets)\n\n| preset |");
+    for (const std::string& size : sizes) std::fprintf(out, " %s |", size.c_str());
+    std::fprintf(out, "\n|---|");
+    for (std::size_t i = 0; i < sizes.size(); ++i) std::fprintf(out, "---|");
+    std::fprintf(out, "\n");
+    for (const std::string& name : subjects) {
+        std::fprintf(out, "| %s |", name.c_str());
+        for (const std::string& size : sizes) {
+            const auto figures = frame({size, name});
+            const auto floor = frame({size, "floor"});
+            if (!figures) {
+                std::fprintf(out, " - |");
+                continue;
+            }
+            std::fprintf(out, " %.2f (%s) |", figures->frameMs,
+                         ratio(figures->frameMs, floor ? std::optional<double>(floor->frameMs) : std::nullopt).c_str());
+        }
+        std::fprintf(out, "\n");
+    }
+
+    std::fprintf(out, "\nTime inside FF_PROCESSOPENGL in us, no glFinish inside: wall / calling-thread CPU "
+                      "(x floor)\n\n| preset |");
+    for (const std::string& size : sizes) std::fprintf(out, " %s |", size.c_str());
+    std::fprintf(out, "\n|---|");
+    for (std::size_t i = 0; i < sizes.size(); ++i) std::fprintf(out, "---|");
+    std::fprintf(out, "\n");
+    for (const std::string& name : subjects) {
+        bool any = false;
+        for (const std::string& size : sizes) any = any || cpu({size, name}).has_value();
+        if (!any) continue;
+        std::fprintf(out, "| %s |", name.c_str());
+        for (const std::string& size : sizes) {
+            const auto figures = cpu({size, name});
+            const auto floor = cpu({size, "floor"});
+            if (!figures) {
+                std::fprintf(out, " - |");
+                continue;
+            }
+            std::fprintf(out, " %.0f / %.0f (%s / %s) |", figures->wallUs, figures->threadUs,
+                         ratio(figures->wallUs, floor ? std::optional<double>(floor->wallUs) : std::nullopt).c_str(),
+                         ratio(figures->threadUs, floor ? std::optional<double>(floor->threadUs) : std::nullopt)
+                             .c_str());
+        }
+        std::fprintf(out, "\n");
+    }
+
+    if (!steady_.empty()) {
+        std::fprintf(out, "\nSteady frame, per frame on the calling thread (goal: 0 from the plugin, 0 GL objects)\n\n"
+                          "| size | preset | allocations | from plugin code | from GL driver stack | other | GL "
+                          "objects created | allocating libraries |\n|---|---|---|---|---|---|---|---|\n");
+        for (const auto& [subject, figures] : steady_) {
+            std::fprintf(out, "| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %s |\n", subject.size.c_str(),
+                         subject.name.c_str(), figures.allocationsPerFrame, figures.pluginAllocationsPerFrame,
+                         figures.driverAllocationsPerFrame, figures.otherAllocationsPerFrame,
+                         figures.glObjectsPerFrame, figures.allocationSites.empty() ? "-" : figures.allocationSites.c_str());
+        }
+    }
+
+    if (!lifecycle_.empty()) {
+        std::fprintf(out, "\nInstance lifecycle\n\n| request | ms | notes |\n|---|---|---|\n");
+        for (const auto& [name, figures] : lifecycle_) {
+            std::fprintf(out, "| %s | %.2f | %s |\n", name.c_str(), figures.first, figures.second.c_str());
+        }
+    }
+    std::fflush(out);
+}
+
+}  // namespace fractalume::bench
