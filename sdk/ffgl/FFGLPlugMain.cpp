@@ -66,6 +66,12 @@ void destroyPrototype() {
     prototypeInstance = nullptr;
 }
 
+// Hosts may unload the library without FF_DEINITIALISE (a plugin rescan, a host quitting);
+// the prototype owns no GL object, so it can go with the library.
+struct PrototypeReleaser {
+    ~PrototypeReleaser() { destroyPrototype(); }
+} releasePrototypeAtUnload;
+
 FFUInt32 capabilityAnswer(FFUInt32 capability) {
     switch (capability) {
     case FF_CAP_SETTIME:
