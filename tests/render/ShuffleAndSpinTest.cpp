@@ -1,0 +1,253 @@
+// Tile Shuffle and Cell Spin move whole cells by pseudo-random amounts, which depend on the
+// GPU's sin of large arguments. What does not depend on them is checked here: which axis each
+// band of Tile Shuffle moves, how far a cell can move, that a cell moves as one block, and that
+// the moved picture still shows nothing but input colours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CoordinateTextureCache.h"
+#include "PixelProbe.h"
+#include "ReferencePicture.h"
+#include "TestPictures.h"
+
+namespace fractalume::render_test {
+namespace {
+
+using host::Rgba8;
+
+constexpr int kSize = 96;
+
+// Difference of two texture coordinates on the repeating texture, in [-0.5, 0.5).
+float wrappedDelta(float seen, float expected) {
+    float delta = seen - expected;
+    return delta - std::floor(delta + 0.5f);
+}
+
+struct Displacement {
+    float du = 0.0f;
+    float dv = 0.0f;
+};
+
+// Where each pixel fetched, relative to where the resting effect fetches, read from the
+// coordinate texture.
+std::vector<Displacement> displacements(const Readback& picture, const PixelRect& rect, const CoordinateSampler& sampler) {
+    std::vector<Displacement> moved;
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        for (int x = rect.x; x < rect.x + rect.width; ++x) {
+            const RgbaF unwarped = sampler.fetch(pixelCentre(rect, x, y));
+            const RgbaF seen = picture.colourAt(x, y);
+            moved.push_back({wrappedDelta(seen.r, unwarped.r), wrappedDelta(seen.g, unwarped.g)});
+        }
+    }
+    return moved;
+}
+
+Readback renderCoordinates(PluginInstance& instance, const CoordinateSampler& sampler,
+                           Framebuffer& output) {
+    renderFrame(instance, coordinateTexture(sampler), output);
+    return Readback::read(output.name(), output.rect());
+}
+
+struct ShuffleCase {
+    std::string name;
+    float shuffle;
+    float maxShiftU;  // the largest jump the band allows on each axis
+    float maxShiftV;
+    bool movesU;      // some cells jump visibly on this axis
+    bool movesV;
+};
+
+void PrintTo(const ShuffleCase& row, std::ostream* out) { *out << row.name; }
+
+class TileShuffleTest : public RenderTest, public ::testing::WithParamInterface<ShuffleCase> {};
+
+TEST_P(TileShuffleTest, MovesCellsOnlyAlongTheAxesOfItsBand) {
+    const ShuffleCase row = GetParam();
+    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
+    PluginInstance instance = makeInstance(restingParametersWith({{kTileShuffle, row.shuffle}}));
+    Framebuffer output = makeFramebuffer(kSize, kSize);
+    const Readback picture = renderCoordinates(instance, sampler, output);
+    const std::vector<Displacement> moved = displacements(picture, output.rect(), sampler);
+
+    int movedU = 0;
+    int movedV = 0;
+    std::string report;
+    int outOfRange = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const Displacement d = moved[y * kSize + x];
+            if (std::fabs(d.du) > 2.0f * kChannelTolerance) ++movedU;
+            if (std::fabs(d.dv) > 2.0f * kChannelTolerance) ++movedV;
+            if (std::fabs(d.du) > row.maxShiftU + kChannelTolerance || std::fabs(d.dv) > row.maxShiftV + kChannelTolerance) {
+                if (++outOfRange <= 8) {
+                    report += "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") moved by (" +
+                              std::to_string(d.du) + ", " + std::to_string(d.dv) + ")\n";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(outOfRange, 0) << "jumps beyond (" << row.maxShiftU << ", " << row.maxShiftV << "):\n" << report;
+    const int visible = kSize * kSize / 10;
+    if (row.movesU) {
+        EXPECT_GT(movedU, visible) << "too few cells jump sideways";
+    }
+    if (row.movesV) {
+        EXPECT_GT(movedV, visible) << "too few cells jump up or down";
+    }
+}
+
+TEST_P(TileShuffleTest, MovesEachCellOfTheSixteenGridAsOneBlock) {
+    const ShuffleCase row = GetParam();
+    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
+    PluginInstance instance = makeInstance(restingParametersWith({{kTileShuffle, row.shuffle}}));
+    Framebuffer output = makeFramebuffer(kSize, kSize);
+    const Readback picture = renderCoordinates(instance, sampler, output);
+    const std::vector<Displacement> moved = displacements(picture, output.rect(), sampler);
+
+    // 96 / 16 = 6 pixels per cell; compare each pixel with its cell's lower-left pixel.
+    constexpr int kCellPixels = kSize / 16;
+    int differing = 0;
+    std::string report;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const Displacement d = moved[y * kSize + x];
+            const Displacement corner = moved[(y - y % kCellPixels) * kSize + (x - x % kCellPixels)];
+            if (std::fabs(wrappedDelta(d.du, corner.du)) > 2.0f * kChannelTolerance ||
+                std::fabs(wrappedDelta(d.dv, corner.dv)) > 2.0f * kChannelTolerance) {
+                if (++differing <= 8) {
+                    report += "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") moved by (" +
+                              std::to_string(d.du) + ", " + std::to_string(d.dv) + "), its cell by (" +
+                              std::to_string(corner.du) + ", " + std::to_string(corner.dv) + ")\n";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << report;
+}
+
+// Largest jumps: 0.5 x strength x (0.15 up/down | 0.3 sideways | 0.5 both ways); each band
+// starts again from strength 0 at its lower bound.
+INSTANTIATE_TEST_SUITE_P(
+    Bands, TileShuffleTest,
+    ::testing::Values(ShuffleCase{"LowBandUpDown", 0.2f, 0.0f, 0.5f * 0.6f * 0.15f, false, true},
+                      ShuffleCase{"Exactly033StillUpDown", 0.33f, 0.0f, 0.5f * 0.99f * 0.15f, false, true},
+                      ShuffleCase{"JustAbove033SidewaysFromNearZero", 0.335f, 0.5f * 0.015f * 0.3f, 0.0f, false, false},
+                      ShuffleCase{"MiddleBandSideways", 0.5f, 0.5f * 0.51f * 0.3f, 0.0f, true, false},
+                      ShuffleCase{"Exactly066StillSideways", 0.66f, 0.5f * 0.99f * 0.3f, 0.0f, true, false},
+                      ShuffleCase{"JustAbove066BothFromNearZero", 0.665f, 0.5f * 0.015f * 0.5f, 0.5f * 0.015f * 0.5f,
+                                  false, false},
+                      ShuffleCase{"FullBothWays", 1.0f, 0.5f * 1.02f * 0.5f, 0.5f * 1.02f * 0.5f, true, true}),
+    [](const ::testing::TestParamInfo<ShuffleCase>& info) { return info.param.name; });
+
+class TileShuffleStrengthTest : public RenderTest {};
+
+TEST_F(TileShuffleStrengthTest, AtTheSidewaysBandsTopJumpsFartherThanTheBandBelowCan) {
+    // At 0.66 the sideways band is at strength 0.99: jumps beyond what 0.33 allows up or down
+    // (0.074) must occur, or the band did not restart its strength at its own lower bound.
+    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
+    PluginInstance instance = makeInstance(restingParametersWith({{kTileShuffle, 0.66f}}));
+    Framebuffer output = makeFramebuffer(kSize, kSize);
+    const Readback picture = renderCoordinates(instance, sampler, output);
+    int farJumps = 0;
+    for (const Displacement& d : displacements(picture, output.rect(), sampler)) {
+        if (std::fabs(d.du) > 0.5f * 0.99f * 0.15f + kChannelTolerance) ++farJumps;
+    }
+    EXPECT_GT(farJumps, kSize * kSize / 10);
+}
+
+// The smallest Voronoi step that always holds: the nearest feature point lies within sqrt(2)
+// grid cells (the fragment's own cell has one), so turning by angle about it moves the sample
+// by at most 2 sin(angle / 2) sqrt(2) cells.
+float spinBound(float cellSpin) {
+    const float cellCount = 3.0f + cellSpin * 27.0f;
+    const float angle = cellSpin * 3.1415f;
+    return 2.0f * std::sin(angle / 2.0f) * std::sqrt(2.0f) / cellCount;
+}
+
+class CellSpinTest : public RenderTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(CellSpinTest, TurnsSamplesAboutANearbyFeaturePoint) {
+    const float spin = GetParam();
+    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
+    PluginInstance instance = makeInstance(restingParametersWith({{kCellSpin, spin}}));
+    Framebuffer output = makeFramebuffer(kSize, kSize);
+    const Readback picture = renderCoordinates(instance, sampler, output);
+
+    const float bound = spinBound(spin) + kChannelTolerance;
+    int tooFar = 0;
+    int movedVisibly = 0;
+    for (const Displacement& d : displacements(picture, output.rect(), sampler)) {
+        const float distance = std::sqrt(d.du * d.du + d.dv * d.dv);
+        if (distance > bound) ++tooFar;
+        if (distance > 3.0f * kChannelTolerance) ++movedVisibly;
+    }
+    EXPECT_EQ(tooFar, 0) << "samples moved farther than " << bound;
+    if (spin >= 0.1f) {
+        // Pixels close to their cell's feature point hardly move, the others do.
+        EXPECT_GT(movedVisibly, kSize * kSize / 5) << "too few samples turned visibly";
+    } else {
+        EXPECT_EQ(movedVisibly, 0) << "a small spin turns cells by almost nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Strengths, CellSpinTest, ::testing::Values(0.001f, 0.2f, 0.5f, 1.0f));
+
+// A palette of eight colours in blocks: a moved picture may show any of them, nothing else.
+const std::vector<Rgba8>& palette() {
+    static const std::vector<Rgba8> colours = {{255, 0, 0, 255},   {0, 200, 0, 255},   {0, 0, 255, 255},
+                                               {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255},
+                                               {255, 255, 255, 255}, {40, 40, 40, 255}};
+    return colours;
+}
+Rgba8 paletteColour(int x, int y) { return palette()[((x / 6) * 3 + (y / 6) * 5) % palette().size()]; }
+
+struct MovingCellsCase {
+    std::string name;
+    ParameterValues values;
+};
+void PrintTo(const MovingCellsCase& row, std::ostream* out) { *out << row.name; }
+
+class MovingCellsTest : public RenderTest, public ::testing::WithParamInterface<MovingCellsCase> {};
+
+TEST_P(MovingCellsTest, ShowOnlyInputColours) {
+    const Texture input = makePictureTexture(kSize, kSize, paletteColour);
+    PluginInstance instance = makeInstance(GetParam().values);
+    Framebuffer output = makeFramebuffer(kSize, kSize);
+    ASSERT_NO_FATAL_FAILURE(renderFrame(instance, input, output));
+    const Readback picture = Readback::read(output.name(), output.rect());
+
+    int moved = 0;
+    std::string report;
+    int foreign = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const Rgba8 seen = picture.at(x, y);
+            bool known = false;
+            for (const Rgba8& colour : palette()) known = known || matches(seen, toFloat(colour));
+            if (!known && ++foreign <= 8) {
+                report += "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") shows (" + std::to_string(seen.r) +
+                          ", " + std::to_string(seen.g) + ", " + std::to_string(seen.b) + ", " + std::to_string(seen.a) + ")\n";
+            }
+            if (!matches(seen, toFloat(paletteColour(x, y)))) ++moved;
+        }
+    }
+    EXPECT_EQ(foreign, 0) << "colours that are not in the input:\n" << report;
+    EXPECT_GT(moved, kSize * kSize / 10) << "the cells hardly moved";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShuffleAndSpin, MovingCellsTest,
+    ::testing::Values(MovingCellsCase{"ShuffleUpDown", restingParametersWith({{kTileShuffle, 0.3f}})},
+                      MovingCellsCase{"ShuffleBothWays", restingParametersWith({{kTileShuffle, 0.9f}})},
+                      MovingCellsCase{"SpinHalf", restingParametersWith({{kCellSpin, 0.5f}})},
+                      MovingCellsCase{"SpinFull", restingParametersWith({{kCellSpin, 1.0f}})},
+                      MovingCellsCase{"ShuffleSpinAndLens",
+                                      restingParametersWith({{kTileShuffle, 0.7f}, {kCellSpin, 0.4f}, {kFlyEye, 0.3f}})}),
+    [](const ::testing::TestParamInfo<MovingCellsCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace fractalume::render_test
