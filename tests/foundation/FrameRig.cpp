@@ -1,9 +1,19 @@
 #include "FrameRig.h"
 
+#include <string>
+
 #include "GlApi.h"
 #include "TextureTransfer.h"
 
 namespace fractalume::foundation {
+namespace {
+
+std::string describe(host::Rgba8 c) {
+    return "rgba(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
+           std::to_string(c.a) + ")";
+}
+
+}  // namespace
 
 host::Expected<FrameRig> FrameRig::create(int width, int height) {
     auto target = host::Framebuffer::create(width, height);
@@ -41,9 +51,29 @@ host::Image FrameRig::readBack() const { return host::readFramebuffer(target_); 
     if (undrawn == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << undrawn << " of " << image.width() * image.height()
                                          << " pixels not drawn; first at (" << firstX << ", " << firstY
-                                         << ") from the top left: expected alpha 255, seen rgba(" << int(firstSeen.r)
-                                         << ", " << int(firstSeen.g) << ", " << int(firstSeen.b) << ", "
-                                         << int(firstSeen.a) << ")";
+                                         << ") from the top left: expected alpha 255, seen " << describe(firstSeen);
+}
+
+::testing::AssertionResult SamePicture(const host::Image& expected, const host::Image& seen) {
+    if (expected.width() != seen.width() || expected.height() != seen.height()) {
+        return ::testing::AssertionFailure() << "size " << seen.width() << "x" << seen.height() << ", expected "
+                                             << expected.width() << "x" << expected.height();
+    }
+    int differing = 0;
+    int firstX = -1, firstY = -1;
+    for (int y = 0; y < seen.height(); ++y) {
+        for (int x = 0; x < seen.width(); ++x) {
+            if (seen.pixel(x, y) == expected.pixel(x, y)) continue;
+            if (differing++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+        }
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ; first at (" << firstX << ", " << firstY
+                                         << ") from the top left: expected " << describe(expected.pixel(firstX, firstY))
+                                         << ", seen " << describe(seen.pixel(firstX, firstY));
 }
 
 }  // namespace fractalume::foundation

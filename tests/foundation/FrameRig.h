@@ -33,4 +33,7 @@ private:
 // Every pixel has alpha 255; otherwise names the first that has not, and how many.
 ::testing::AssertionResult EveryPixelDrawn(const host::Image& image);
 
+// The same size and the same bytes; otherwise names the first pixel that differs, and how many.
+::testing::AssertionResult SamePicture(const host::Image& expected, const host::Image& seen);
+
 }  // namespace fractalume::foundation

@@ -1,6 +1,7 @@
 // Instances from instantiation to release, the prototype behind the queries, and what a
 // host may do in between in an order the plugin does not choose.
 #include <cstring>
+#include <utility>
 
 #include "GlPluginTest.h"
 #include "PluginTest.h"
@@ -74,6 +75,33 @@ TEST_F(InstanceLifecycleTest, TwoInstancesRenderOnTheirOwnAndOneOutlivesTheOther
     ASSERT_EQ(rig.render(*b), FF_SUCCESS);
     EXPECT_TRUE(EveryPixelDrawn(rig.readBack())) << "second instance after the first was released";
     EXPECT_EQ(storedBits(b->handle()), defaultStoreBits());
+}
+
+// Clocks, bar phases and feedback targets belong to one instance: a new instance's first
+// frame is the first frame, whatever another instance has rendered before it.
+TEST_F(InstanceLifecycleTest, AnInstanceFirstFrameIsUnaffectedByAnotherInstanceFrames) {
+    auto a = newInstance();
+    auto b = newInstance();
+    ASSERT_TRUE(a) << a.error();
+    ASSERT_TRUE(b) << b.error();
+    FrameRig rig = newFrameRig();
+    // Moving bars and strong trails: the picture changes from frame to frame and carries
+    // the previous output along.
+    const std::pair<FFUInt32, float> animated[] = {{8, 0.5f}, {9, 0.6f}, {10, 0.7f}, {11, 0.5f},
+                                                   {12, 0.6f}, {13, 0.7f}, {14, 0.8f}};
+    for (const auto& [index, value] : animated) {
+        ASSERT_TRUE(IsSuccess(setParameter(a->handle(), index, value)));
+        ASSERT_TRUE(IsSuccess(setParameter(b->handle(), index, value)));
+    }
+
+    ASSERT_EQ(rig.render(*a), FF_SUCCESS);
+    const host::Image firstFrame = rig.readBack();
+    ASSERT_EQ(rig.render(*a), FF_SUCCESS);
+    ASSERT_EQ(rig.render(*a), FF_SUCCESS);
+    ASSERT_FALSE(SamePicture(firstFrame, rig.readBack())) << "the third frame must differ from the first";
+
+    ASSERT_EQ(rig.render(*b), FF_SUCCESS);
+    EXPECT_TRUE(SamePicture(firstFrame, rig.readBack()));
 }
 
 TEST_F(InstanceLifecycleTest, DeinitialiseLeavesALiveInstanceWorking) {

@@ -59,6 +59,27 @@ TEST_P(InstanceIndexOutsideTest, HasNoDisplayText) {
     EXPECT_TRUE(IsNullAnswer(request(FF_GETPARAMETERDISPLAY, GetParam(), instance->handle())));
 }
 
+// A write past the store would land in the state behind it (the bar phases, the clocks):
+// nothing a read of indices 0 to 14 shows, but the next frame does.
+TEST_P(InstanceIndexOutsideTest, SetLeavesTheNextFrameAsItWouldHaveBeen) {
+    auto control = newInstance();
+    auto probed = newInstance();
+    ASSERT_TRUE(control) << control.error();
+    ASSERT_TRUE(probed) << probed.error();
+    FrameRig rig = newFrameRig();
+    // Bars on and shifted, so that their phases show in the picture.
+    for (FFUInt32 index : {8u, 9u, 11u, 12u}) {
+        ASSERT_TRUE(IsSuccess(setParameter(control->handle(), index, 0.5f)));
+        ASSERT_TRUE(IsSuccess(setParameter(probed->handle(), index, 0.5f)));
+    }
+    ASSERT_TRUE(IsSuccess(setParameter(probed->handle(), GetParam(), 0.37f)));
+
+    ASSERT_EQ(rig.render(*control), FF_SUCCESS);
+    const host::Image expected = rig.readBack();
+    ASSERT_EQ(rig.render(*probed), FF_SUCCESS);
+    EXPECT_TRUE(SamePicture(expected, rig.readBack()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Indices, InstanceIndexOutsideTest, kIndicesOutside, indexName);
 
 }  // namespace
