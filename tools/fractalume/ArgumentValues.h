@@ -1,0 +1,30 @@
+// The small value syntaxes of the command line: WxH sizes, NAME=VALUE settings and
+// NAME=FROM:TO ramps. Each parser throws a usage CommandError naming what is wrong.
+#pragma once
+
+#include <string>
+
+namespace fractalume::tool {
+
+struct FrameSize {
+    int width = 0;
+    int height = 0;
+};
+
+struct ParameterSetting {
+    std::string name;  // display name or index, as typed
+    float value = 0.0f;
+};
+
+struct ParameterRamp {
+    std::string name;
+    float from = 0.0f;
+    float to = 0.0f;
+};
+
+FrameSize parseFrameSize(const std::string& text);
+float parseNumber(const std::string& text, const std::string& what);
+ParameterSetting parseSetting(const std::string& text);
+ParameterRamp parseRamp(const std::string& text);
+
+}  // namespace fractalume::tool

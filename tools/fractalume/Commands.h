@@ -1,0 +1,46 @@
+// The subcommands of `fractalume`. Each returns the exit status and reports problems by throwing
+// CommandError, which main turns into one line on standard error.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ArgumentValues.h"
+
+namespace fractalume::tool {
+
+struct InfoOptions {
+    std::string plugin;
+};
+
+struct RenderOptions {
+    std::string plugin;
+    std::string input;  // empty: the test card
+    std::string output;
+    std::optional<FrameSize> size;
+    std::optional<int> frames;
+    std::optional<double> fps;
+    std::vector<ParameterSetting> settings;
+    std::vector<ParameterRamp> ramps;
+    int encoderThreads = 0;
+};
+
+struct SheetOptions {
+    std::string plugin;
+    std::string input;
+    std::string output;
+    FrameSize tileSize{160, 90};
+    int frames = 30;
+};
+
+struct CheckOptions {
+    std::string plugin;
+};
+
+int runInfo(const InfoOptions& options);
+int runRender(const RenderOptions& options);
+int runSheet(const SheetOptions& options);
+int runCheck(const CheckOptions& options);
+
+}  // namespace fractalume::tool

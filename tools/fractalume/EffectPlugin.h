@@ -1,0 +1,54 @@
+// A plugin as the command uses it: the host library's probe (identity, capabilities, parameter
+// table), with the names a person types resolved to parameter indices. Every failure is a
+// CommandError naming the file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "PixelRect.h"
+#include "PluginHost.h"
+#include "PluginInstance.h"
+
+namespace fractalume::tool {
+
+struct Parameter {
+    FFUInt32 index = 0;
+    // The display name (function code 51) when the plugin gives one, else its parameter name.
+    std::string name;
+    FFUInt32 type = 0;
+    float defaultValue = 0.0f;
+    bool hasRange = false;
+    float minimum = 0.0f;
+    float maximum = 1.0f;
+};
+
+std::string pluginTypeName(FFUInt32 type);
+std::string parameterTypeName(FFUInt32 type);
+
+class EffectPlugin {
+public:
+    static EffectPlugin load(const std::string& path);
+
+    const host::PluginHost& host() const { return host_; }
+    const std::string& path() const { return host_.library().path(); }
+    const std::vector<Parameter>& parameters() const { return parameters_; }
+
+    // By display name (any case, outer spaces ignored) or by index; a usage CommandError that
+    // lists the valid names otherwise.
+    FFUInt32 findParameter(const std::string& nameOrIndex) const;
+
+    // A CommandError unless this is an effect that takes an input frame.
+    void requireEffect() const;
+
+    // Needs the GL context current.
+    host::PluginInstance instantiate(int width, int height) const;
+
+private:
+    explicit EffectPlugin(host::PluginHost host);
+
+    host::PluginHost host_;
+    std::vector<Parameter> parameters_;
+};
+
+}  // namespace fractalume::tool

@@ -1,0 +1,26 @@
+// Names of numbered image sequences, printf style: "frames/%04d.png" is frames/0000.png,
+// frames/0001.png and so on. A pattern holds exactly one %d conversion (with an optional
+// zero-padded width); "%%" stands for a percent sign.
+#pragma once
+
+#include <string>
+
+namespace fractalume::tool {
+
+bool looksLikeFramePattern(const std::string& path);
+
+class FramePattern {
+public:
+    // Throws a usage CommandError when the pattern is not one %d conversion.
+    explicit FramePattern(std::string pattern);
+
+    std::string fileName(int index) const;
+    const std::string& text() const { return pattern_; }
+
+private:
+    std::string pattern_;
+    std::string before_, after_;
+    int width_ = 0;
+};
+
+}  // namespace fractalume::tool

@@ -1,0 +1,43 @@
+// Where rendered frames go, chosen by the output name: "x.png" keeps the last frame, a pattern
+// such as "frames/%04d.png" writes every frame (PNG encoding on several threads), and
+// .mp4/.mov/.mkv/.webm/.gif pipes raw frames to ffmpeg on a thread of its own. Everything is
+// written under temporary names and renamed when complete: a sink destroyed before finish()
+// leaves nothing behind and no existing file harmed.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ArgumentValues.h"
+#include "FramePixels.h"
+
+namespace fractalume::tool {
+
+enum class OutputKind { LastFrame, Sequence, Video };
+
+// Throws a usage CommandError for a name with no known format.
+OutputKind outputKindOf(const std::string& path);
+
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // Takes frame number `index` (from 0); may wait while encoders catch up. Throws CommandError
+    // when writing has failed.
+    virtual void write(FramePixels frame, int index) = 0;
+    // Waits for every frame to be written and puts the output in place. Throws CommandError.
+    virtual void finish() = 0;
+};
+
+struct SinkOptions {
+    std::string path;
+    FrameSize size;
+    double framesPerSecond = 30.0;
+    std::string audioSource;  // a file whose audio track the video keeps, or empty
+    int encoderThreads = 0;   // 0: chosen from the machine
+};
+
+// Checks the folder and, for a video, that ffmpeg is there, before any frame is rendered.
+// Throws CommandError.
+std::unique_ptr<FrameSink> openFrameSink(const SinkOptions& options);
+
+}  // namespace fractalume::tool

@@ -1,0 +1,16 @@
+// The GL context every subcommand renders in: the X display, or a private Xvfb when there is
+// none, with the size limits of this GL checked against what a person asked for.
+#pragma once
+
+#include "ArgumentValues.h"
+#include "GlContext.h"
+
+namespace fractalume::tool {
+
+// Throws CommandError saying what to install when no context can be made.
+host::GlContext openGlContext();
+
+// Throws a usage CommandError when a frame of this size cannot be rendered here.
+void requireRenderableSize(const host::GlContext& context, FrameSize size);
+
+}  // namespace fractalume::tool

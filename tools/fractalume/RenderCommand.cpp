@@ -1,0 +1,136 @@
+// fractalume render: input frames through the effect, in order, into an image, a sequence or a
+// video. The GL thread only uploads, renders and starts readbacks; decoding and encoding run on
+// other threads, so writing the output costs the effect as little time as possible.
+#include <cmath>
+#include <memory>
+
+#include "AsyncReadback.h"
+#include "CommandError.h"
+#include "Commands.h"
+#include "EffectPlugin.h"
+#include "FrameSink.h"
+#include "FrameSource.h"
+#include "Framebuffer.h"
+#include "GlSession.h"
+#include "Interrupt.h"
+#include "PluginLocation.h"
+#include "ProgressReport.h"
+#include "Texture.h"
+
+namespace fractalume::tool {
+namespace {
+
+constexpr int kDefaultStillFrames = 60;
+constexpr double kDefaultFps = 30.0;
+
+struct ResolvedRamp {
+    FFUInt32 index;
+    float from, to;
+};
+
+// The input texture, replaced when a frame of another size arrives.
+class InputTexture {
+public:
+    void upload(const FramePixels& frame) {
+        if (!texture_ || texture_->width() != frame.width || texture_->height() != frame.height) {
+            texture_.reset();
+            auto texture = host::Texture::create(frame.width, frame.height, host::PixelFormat::RGBA8, frame.bytes.data());
+            if (!texture) throw CommandError("cannot make the input texture: " + texture.error());
+            texture_.emplace(std::move(texture).value());
+            return;
+        }
+        glBindTexture(GL_TEXTURE_2D, texture_->name());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.bytes.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    const host::Texture& texture() const { return *texture_; }
+
+private:
+    std::optional<host::Texture> texture_;
+};
+
+}  // namespace
+
+int runRender(const RenderOptions& options) {
+    if (options.frames && *options.frames < 1) throw usageError("--frames must be at least 1");
+    if (options.fps && !(*options.fps > 0.0 && *options.fps <= 1000.0))
+        throw usageError("--fps must be above 0 and at most 1000");
+    outputKindOf(options.output);
+
+    const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
+    plugin.requireEffect();
+    std::vector<std::pair<FFUInt32, float>> settings;
+    for (const auto& setting : options.settings) settings.emplace_back(plugin.findParameter(setting.name), setting.value);
+    std::vector<ResolvedRamp> ramps;
+    for (const auto& ramp : options.ramps) ramps.push_back({plugin.findParameter(ramp.name), ramp.from, ramp.to});
+
+    installInterruptHandlers();
+    host::GlContext context = openGlContext();
+    if (options.size) requireRenderableSize(context, *options.size);
+    std::unique_ptr<FrameSource> source = openFrameSource(options.input, options.size);
+    const FrameSize size = options.size.value_or(source->size());
+    requireRenderableSize(context, size);
+
+    const std::optional<int> frameCount =
+        options.frames ? options.frames : source->isStill() ? std::optional<int>(kDefaultStillFrames) : source->frameCount();
+    const double fps = options.fps.value_or(source->framesPerSecond() > 0 ? source->framesPerSecond() : kDefaultFps);
+    const OutputKind kind = outputKindOf(options.output);
+
+    SinkOptions sinkOptions;
+    sinkOptions.path = options.output;
+    sinkOptions.size = size;
+    sinkOptions.framesPerSecond = fps;
+    sinkOptions.audioSource = source->audioSource();
+    sinkOptions.encoderThreads = options.encoderThreads;
+    std::unique_ptr<FrameSink> sink = openFrameSink(sinkOptions);
+
+    auto output = host::Framebuffer::create(size.width, size.height);
+    if (!output) throw CommandError("cannot make a " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                                    " render target: " + output.error());
+    host::PluginInstance instance = plugin.instantiate(size.width, size.height);
+    for (const auto& [index, value] : settings)
+        if (instance.setParameter(index, value) != FF_SUCCESS)
+            throw CommandError("the plugin refused the value " + std::to_string(value) + " for '" +
+                               plugin.parameters()[index].name + "'");
+
+    InputTexture input;
+    AsyncReadback readback(size.width, size.height);
+    ProgressReport progress(frameCount);
+    const host::PixelRect viewport{0, 0, size.width, size.height};
+    // A single picture is read back once, at the last frame, when the count is known.
+    const bool everyFrame = kind != OutputKind::LastFrame || !frameCount;
+    int written = 0;
+    const auto deliver = [&](std::optional<FramePixels> frame) {
+        if (frame) sink->write(std::move(*frame), written++);
+    };
+
+    int frame = 0;
+    FramePixels picture;
+    for (; !frameCount || frame < *frameCount; ++frame) {
+        throwIfInterrupted();
+        if (frame == 0 || !source->isStill()) {
+            if (!source->next(picture)) break;
+            input.upload(picture);
+        }
+        if (!ramps.empty()) {
+            const int last = frameCount.value_or(frame + 1) - 1;
+            const float t = last > 0 ? std::min(1.0f, static_cast<float>(frame) / static_cast<float>(last)) : 0.0f;
+            for (const auto& ramp : ramps) instance.setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
+        }
+        instance.setTime(frame / fps);
+        if (instance.processFrame(input.texture().name(), input.texture().width(), input.texture().height(),
+                                  output->name(), viewport) != FF_SUCCESS)
+            throw CommandError("the plugin failed to render frame " + std::to_string(frame));
+        if (everyFrame || frame == *frameCount - 1) deliver(readback.read(output->name()));
+        progress.frameDone(frame + 1);
+    }
+    while (auto pending = readback.collect()) deliver(std::move(pending));
+    throwIfInterrupted();
+    if (frame == 0) throw CommandError("the input has no frames; nothing was written");
+    sink->finish();
+    progress.finish(frame, std::to_string(size.width) + "x" + std::to_string(size.height) + " -> " + options.output);
+    return kExitOk;
+}
+
+}  // namespace fractalume::tool

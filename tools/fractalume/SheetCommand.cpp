@@ -1,0 +1,96 @@
+// fractalume sheet: a row per parameter, the values 0, 0.25, 0.5, 0.75 and 1 across, the other
+// parameters at their defaults; each tile is a fresh instance run for enough frames that the
+// animation and the trails show, then labelled with the parameter's name and value.
+#include <cstdio>
+#include <cstring>
+
+#include "CommandError.h"
+#include "Commands.h"
+#include "EffectPlugin.h"
+#include "FrameSink.h"
+#include "FrameSource.h"
+#include "Framebuffer.h"
+#include "GlSession.h"
+#include "ImageFile.h"
+#include "Interrupt.h"
+#include "PluginLocation.h"
+#include "SheetLabels.h"
+#include "TemporaryFile.h"
+#include "Texture.h"
+#include "TextureTransfer.h"
+
+namespace fractalume::tool {
+namespace {
+
+constexpr float kColumnValues[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+constexpr int kColumns = sizeof kColumnValues / sizeof kColumnValues[0];
+constexpr int kGap = 4;
+constexpr host::Rgba8 kBackground{24, 24, 24, 255};
+constexpr host::Rgba8 kLabelColour{235, 235, 235, 255};
+
+void copyTile(host::Image& sheet, const host::Image& tile, int left, int top) {
+    for (int y = 0; y < tile.height(); ++y)
+        std::memcpy(sheet.data() + (static_cast<size_t>(top + y) * static_cast<size_t>(sheet.width()) +
+                                    static_cast<size_t>(left)) * 4,
+                    tile.data() + static_cast<size_t>(y) * static_cast<size_t>(tile.width()) * 4,
+                    static_cast<size_t>(tile.width()) * 4);
+}
+
+std::string valueText(float value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+}  // namespace
+
+int runSheet(const SheetOptions& options) {
+    if (outputKindOf(options.output) != OutputKind::LastFrame) throw usageError("the sheet is a .png: '" + options.output + "'");
+    requireWritableFolderOf(options.output);
+    const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
+    plugin.requireEffect();
+    if (plugin.parameters().empty()) throw CommandError("'" + plugin.path() + "' has no parameters to show");
+
+    installInterruptHandlers();
+    host::GlContext context = openGlContext();
+    const FrameSize tileSize = options.tileSize;
+    std::unique_ptr<FrameSource> source = openFrameSource(options.input, tileSize);
+    FramePixels picture;
+    if (!source->next(picture)) throw CommandError("the input has no frames");
+    auto input = host::Texture::create(picture.width, picture.height, host::PixelFormat::RGBA8, picture.bytes.data());
+    if (!input) throw CommandError("cannot make the input texture: " + input.error());
+    source.reset();
+    auto target = host::Framebuffer::create(tileSize.width, tileSize.height);
+    if (!target) throw CommandError("cannot make a render target: " + target.error());
+
+    const int cellWidth = tileSize.width + kGap;
+    const int cellHeight = tileSize.height + kLabelHeight + kGap;
+    const int rows = static_cast<int>(plugin.parameters().size());
+    host::Image sheet(kGap + kColumns * cellWidth, kGap + rows * cellHeight, kBackground);
+    for (const auto& parameter : plugin.parameters()) {
+        for (int column = 0; column < kColumns; ++column) {
+            throwIfInterrupted();
+            const float value = kColumnValues[column];
+            host::PluginInstance instance = plugin.instantiate(tileSize.width, tileSize.height);
+            instance.setParameter(parameter.index, value);
+            for (int frame = 0; frame < options.frames; ++frame) {
+                instance.setTime(frame / 30.0);
+                if (instance.processFrame(*input, *target) != FF_SUCCESS)
+                    throw CommandError("the plugin failed to render a tile of '" + parameter.name + "'");
+            }
+            const int left = kGap + column * cellWidth;
+            const int top = kGap + static_cast<int>(parameter.index) * cellHeight;
+            copyTile(sheet, host::readFramebuffer(*target), left, top);
+            std::string label = parameter.name + " " + valueText(value);
+            while (label.size() > 4 && labelWidth(label) > tileSize.width) label.erase(label.size() - 6, 1);
+            drawLabel(sheet, left + 1, top + tileSize.height + 2, label, kLabelColour);
+        }
+    }
+    const auto saved = host::savePng(sheet, options.output);
+    if (!saved) throw CommandError(saved.error());
+    std::fprintf(stderr, "wrote %s: %d parameters x %d values, %dx%d tiles after %d frames\n", options.output.c_str(),
+                 rows, kColumns, tileSize.width, tileSize.height, options.frames);
+    return kExitOk;
+}
+
+}  // namespace fractalume::tool

@@ -1,0 +1,94 @@
+// fractalume: renders, previews and checks FFGL 2 effect plugins without a video mixer.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+
+#include "ArgumentValues.h"
+#include "CommandError.h"
+#include "Commands.h"
+
+using namespace fractalume::tool;
+
+namespace {
+
+// Values that need the syntax checks of ArgumentValues.h, collected as typed text first.
+struct RawRenderArguments {
+    std::string size;
+    std::vector<std::string> settings;
+    std::vector<std::string> ramps;
+};
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Render, preview and check FFGL 2 effect plugins (by default the Fractalume effect)."};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", "fractalume 1.0");
+
+    InfoOptions info;
+    auto* infoCommand = app.add_subcommand("info", "Show the plugin's identity, capabilities and parameters");
+    infoCommand->add_option("--plugin", info.plugin, "FFGL plugin (.so); default: the Fractalume plugin");
+
+    RenderOptions render;
+    RawRenderArguments raw;
+    auto* renderCommand = app.add_subcommand("render", "Run frames through the effect into an image, sequence or video");
+    renderCommand->add_option("-i,--input", render.input,
+                              "PNG/JPEG still, numbered sequence (frames/%04d.png) or video; default: a test card");
+    renderCommand->add_option("-o,--output", render.output, "out.png (last frame), frames/%04d.png, or .mp4/.webm/.gif")
+        ->required();
+    renderCommand->add_option("--size", raw.size, "WIDTHxHEIGHT of the output (default: the input's, 1280x720)");
+    renderCommand->add_option("--frames", render.frames, "number of frames (default: all, or 60 for a still)");
+    renderCommand->add_option("--fps", render.fps, "frame rate of a video output (default: the input's, or 30)");
+    renderCommand->add_option("--set", raw.settings, "NAME=VALUE: a parameter by display name or index")
+        ->allow_extra_args(false);
+    renderCommand->add_option("--animate", raw.ramps, "NAME=FROM:TO: ramp a parameter over the frames")
+        ->allow_extra_args(false);
+    renderCommand->add_option("--encoder-threads", render.encoderThreads, "PNG encoder threads (default: automatic)")
+        ->group("");
+    renderCommand->add_option("--plugin", render.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
+
+    SheetOptions sheet;
+    auto* sheetCommand = app.add_subcommand("sheet", "One picture of what every parameter does");
+    sheetCommand->add_option("-o,--output", sheet.output, "the sheet, a .png")->required();
+    sheetCommand->add_option("-i,--input", sheet.input, "input picture or video (default: a test card)");
+    sheetCommand->add_option("--plugin", sheet.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
+
+    CheckOptions check;
+    auto* checkCommand = app.add_subcommand("check", "Conformance run of any FFGL 2 effect plugin");
+    checkCommand->add_option("plugin", check.plugin, "the plugin .so")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
+    } catch (const CLI::ParseError& error) {
+        std::fprintf(stderr, "fractalume: %s (see fractalume --help)\n", firstLine(error.what()).c_str());
+        return kExitUsage;
+    }
+
+    try {
+        if (*infoCommand) return runInfo(info);
+        if (*renderCommand) {
+            if (!raw.size.empty()) render.size = parseFrameSize(raw.size);
+            for (const auto& text : raw.settings) render.settings.push_back(parseSetting(text));
+            for (const auto& text : raw.ramps) render.ramps.push_back(parseRamp(text));
+            return runRender(render);
+        }
+        if (*sheetCommand) return runSheet(sheet);
+        if (*checkCommand) return runCheck(check);
+    } catch (const CommandError& error) {
+        std::fprintf(stderr, "fractalume: %s\n", error.what());
+        return error.status();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "fractalume: %s\n", error.what());
+        return kExitFailure;
+    }
+    return kExitUsage;
+}
