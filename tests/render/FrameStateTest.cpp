@@ -1,0 +1,206 @@
+// The GL state a frame leaves behind, whatever the host had set at entry, and which of the
+// two feedback targets a frame writes and reads.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "PixelProbe.h"
+#include "RenderHarness.h"
+#include "ShaderProgram.h"
+#include "TestPictures.h"
+
+namespace fractalume::render_test {
+namespace {
+
+using host::Rgba8;
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+const char* const kHostVertexSource = "#version 120\nattribute vec2 aCorner;\nvoid main() { gl_Position = vec4(aCorner, 0.0, 1.0); }\n";
+const char* const kHostFragmentSource = "#version 120\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n";
+
+struct EntryState {
+    const char* name;
+    GLenum activeUnit;
+    bool capabilitiesOn;  // depth test, face culling and blending enabled at entry
+    bool hostProgramAndVertexArray;
+};
+
+void PrintTo(const EntryState& state, std::ostream* out) { *out << state.name; }
+
+GLint integer(GLenum query) {
+    GLint value = 0;
+    glGetIntegerv(query, &value);
+    return value;
+}
+
+GLuint textureOnUnit(GLenum unit) {
+    glActiveTexture(unit);
+    return static_cast<GLuint>(integer(GL_TEXTURE_BINDING_2D));
+}
+
+// All of a texture's level 0 as RGBA8, bottom row first; leaves unit 0 active with the texture bound.
+std::vector<Rgba8> textureTexels(GLuint texture, int width, int height) {
+    std::vector<Rgba8> texels(static_cast<size_t>(width) * height);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return texels;
+}
+
+// Fails with the first texel (bottom row first) that differs from expectedAt.
+::testing::AssertionResult texelsMatch(const std::vector<Rgba8>& texels, const std::function<RgbaF(int, int)>& expectedAt) {
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgba8 seen = texels[static_cast<size_t>(y) * kWidth + x];
+            const RgbaF expected = expectedAt(x, y);
+            if (!matches(seen, expected)) {
+                return ::testing::AssertionFailure()
+                       << "texel (" << x << ", " << y << "): expected (" << expected.r * 255 << ", " << expected.g * 255
+                       << ", " << expected.b * 255 << ", " << expected.a * 255 << "), seen (" << int(seen.r) << ", "
+                       << int(seen.g) << ", " << int(seen.b) << ", " << int(seen.a) << ")";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+RgbaF opaque(Rgba8 colour) { return RgbaF{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f}; }
+
+class FrameStateTest : public RenderTest, public ::testing::WithParamInterface<EntryState> {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(RenderTest::SetUp());
+        auto program = host::ShaderProgram::build(kHostVertexSource, kHostFragmentSource, {{3, "aCorner"}});
+        ASSERT_TRUE(program) << program.error();
+        hostProgram_.emplace(std::move(program).value());
+        hostVertexArray_ = host::genVertexArray();
+        for (auto& texture : hostTextures_) texture.emplace(makeSolidTexture(4, 4, Rgba8{9, 9, 9, 9}));
+    }
+
+    // What a careless host might leave bound before asking for a frame.
+    void setEntryState(const EntryState& state) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, hostTextures_[0]->name());
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, hostTextures_[1]->name());
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, hostTextures_[2]->name());
+        glActiveTexture(state.activeUnit);
+        if (state.capabilitiesOn) {
+            glEnable(GL_DEPTH_TEST);
+            glEnable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_BLEND);
+        }
+        if (state.hostProgramAndVertexArray) {
+            glUseProgram(hostProgram_->name());
+            glBindVertexArray(hostVertexArray_.get());
+        } else {
+            glUseProgram(0);
+            glBindVertexArray(0);
+        }
+        glClearColor(0.3f, 0.5f, 0.7f, 0.9f);
+    }
+
+    void TearDown() override {
+        glUseProgram(0);
+        glBindVertexArray(0);
+        glActiveTexture(GL_TEXTURE0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+    }
+
+    std::optional<host::ShaderProgram> hostProgram_;
+    host::VertexArrayName hostVertexArray_;
+    std::array<std::optional<Texture>, 3> hostTextures_;
+};
+
+void expectExitState(GLuint hostFramebuffer) {
+    EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(hostFramebuffer));
+    EXPECT_EQ(integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(hostFramebuffer));
+    std::array<GLint, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, kWidth, kHeight}));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    std::array<GLfloat, 4> clearColour{1, 1, 1, 1};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour.data());
+    EXPECT_EQ(clearColour, (std::array<GLfloat, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING), 0);
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+}
+
+TEST_P(FrameStateTest, LeavesTheSameStateWhateverWasSetAtEntry) {
+    const EntryState entry = GetParam();
+    const Texture firstInput = makePictureTexture(kWidth, kHeight, patternColour);
+    const Rgba8 secondColour{30, 180, 90, 0};
+    const Texture secondInput = makeSolidTexture(kWidth, kHeight, secondColour);
+    PluginInstance instance = makeInstance();
+    Framebuffer output = makeFramebuffer(kWidth, kHeight);
+    std::vector<GLuint> hostNames;
+    for (const auto& texture : hostTextures_) hostNames.push_back(texture->name());
+    hostNames.push_back(firstInput.name());
+    hostNames.push_back(secondInput.name());
+    hostNames.push_back(output.colorTexture().name());
+
+    // First frame: the targets are made, target 0 is written and target 1 read.
+    setEntryState(entry);
+    ASSERT_NO_FATAL_FAILURE(renderFrame(instance, firstInput, output));
+    expectExitState(output.name());
+    const GLuint written = textureOnUnit(GL_TEXTURE0);
+    const GLuint read = textureOnUnit(GL_TEXTURE1);
+    const bool entryUnitIsSpare = entry.activeUnit != GL_TEXTURE0 && entry.activeUnit != GL_TEXTURE1;
+    const GLuint onEntryUnit = textureOnUnit(entry.activeUnit);
+    const GLuint onUnit3 = textureOnUnit(GL_TEXTURE3);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_NE(written, read);
+    for (GLuint name : hostNames) {
+        EXPECT_NE(written, name) << "unit 0 should hold the effect's own target";
+        EXPECT_NE(read, name) << "unit 1 should hold the effect's own target";
+    }
+    if (entryUnitIsSpare) {
+        EXPECT_EQ(onEntryUnit, read) << "creating the targets binds the second one on the unit active at entry";
+    }
+    if (entry.activeUnit != GL_TEXTURE3) {
+        EXPECT_EQ(onUnit3, hostTextures_[2]->name()) << "a unit the frame never selects keeps the host's texture";
+    }
+    const Readback firstPicture = Readback::read(output.name(), output.rect());
+    EXPECT_TRUE(texelsMatch(textureTexels(written, kWidth, kHeight), [&](int x, int y) { return toFloat(firstPicture.at(x, y)); }))
+        << "unit 0 should hold this frame's output";
+    EXPECT_TRUE(texelsMatch(textureTexels(read, kWidth, kHeight), [](int, int) { return RgbaF{0, 0, 0, 0}; }))
+        << "the target read in the first frame is cleared to transparent black";
+
+    // Second frame at the same size: the roles swap and nothing new is bound on unit 3.
+    setEntryState(entry);
+    ASSERT_NO_FATAL_FAILURE(renderFrame(instance, secondInput, output));
+    expectExitState(output.name());
+    EXPECT_EQ(textureOnUnit(GL_TEXTURE0), read) << "the second frame writes the other target";
+    EXPECT_EQ(textureOnUnit(GL_TEXTURE1), written) << "and reads the first frame's output";
+    EXPECT_EQ(textureOnUnit(GL_TEXTURE3), hostTextures_[2]->name()) << "no target was made in this frame";
+    EXPECT_TRUE(texelsMatch(textureTexels(read, kWidth, kHeight), [&](int, int) { return opaque(secondColour); }));
+    EXPECT_TRUE(texelsMatch(textureTexels(written, kWidth, kHeight), [&](int x, int y) { return opaque(patternColour(x, y)); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entry, FrameStateTest,
+                         ::testing::Values(EntryState{"EverythingOnUnit3Active", GL_TEXTURE3, true, true},
+                                           EntryState{"CleanUnit0Active", GL_TEXTURE0, false, false},
+                                           EntryState{"CapabilitiesOnUnit1Active", GL_TEXTURE1, true, false},
+                                           EntryState{"HostProgramUnit2Active", GL_TEXTURE2, false, true}),
+                         [](const ::testing::TestParamInfo<EntryState>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace fractalume::render_test
