@@ -102,5 +102,56 @@ TEST_P(CoordinateChainTest, FetchesWhereTheReferenceSays) {
 INSTANTIATE_TEST_SUITE_P(Table, CoordinateChainTest, ::testing::ValuesIn(coordinateCases()),
                          [](const ::testing::TestParamInfo<CoordinateCase>& info) { return info.param.name; });
 
+// The clocks as frames see them: advanced before the first draw, and held when a speed is 0.
+class EffectClockTest : public RenderTest {
+protected:
+    Readback render(PluginInstance& instance, const Framebuffer& output, int frames) {
+        for (int frame = 0; frame < frames; ++frame) renderFrame(instance, coordinateTexture(sampler_), output);
+        return Readback::read(output.name(), output.rect());
+    }
+
+    const CoordinateSampler sampler_{kCoordinateTextureSize, GL_REPEAT};
+};
+
+TEST_F(EffectClockTest, FirstFrameAlreadyRunsOneStepOfTheClock) {
+    const ParameterValues values = restingParametersWith({{kLucy, 4.0f}});
+    PluginInstance instance = makeInstance(values);
+    Framebuffer output = makeFramebuffer(kWidth, kHeight);
+    const Readback picture = render(instance, output, 1);
+
+    auto atTime = [&](float time) {
+        EffectClocks clocks;
+        clocks.time = time;
+        return referencePicture(output.rect(), values, clocks, sampler_);
+    };
+    EXPECT_TRUE(probeEach(picture, output.rect(), atTime(0.016f), kWidth * kHeight * 2 / 5));
+    // The rings are strong enough that a clock one step early or late shows.
+    for (float wrongTime : {0.0f, 0.032f}) {
+        const ProbeOutcome wrong = countMismatches(picture, output.rect(), atTime(wrongTime));
+        EXPECT_GT(wrong.mismatched, wrong.compared / 20) << "the picture also fits uTime = " << wrongTime;
+    }
+}
+
+TEST_F(EffectClockTest, BarsStoppedAtSpeedZeroKeepTheirPhase) {
+    ParameterValues moving = restingParametersWith({{kHBarsCount, 0.5f}, {kHBarsLevel, 1.0f}, {kHBarsSpeed, 0.8f},
+                                                    {kVBarsCount, 0.3f}, {kVBarsLevel, 0.6f}, {kVBarsSpeed, 0.5f}});
+    ParameterValues stopped = moving;
+    stopped[kHBarsSpeed] = 0.0f;
+    stopped[kVBarsSpeed] = 0.0f;
+    PluginInstance instance = makeInstance(moving);
+    Framebuffer output = makeFramebuffer(kWidth, kHeight);
+    ASSERT_NO_FATAL_FAILURE(render(instance, output, 3));
+    applyParameters(instance, stopped);
+    const Readback picture = render(instance, output, 2);
+
+    EffectClocks clocks = EffectClocks::afterFrames(3, moving);
+    clocks.advance(stopped);
+    clocks.advance(stopped);
+    EXPECT_TRUE(probeEach(picture, output.rect(), referencePicture(output.rect(), stopped, clocks, sampler_),
+                          kWidth * kHeight * 2 / 5));
+    const ProbeOutcome unshifted = countMismatches(picture, output.rect(), unwarpedPicture(output.rect(), sampler_));
+    EXPECT_GT(unshifted.mismatched, kWidth * kHeight / 4) << "the bars jumped back to phase 0";
+}
+
 }  // namespace
 }  // namespace fractalume::render_test
