@@ -22,6 +22,9 @@ std::ostream& operator<<(std::ostream& out, Input input) {
     case Input::BeatInfo: return out << "BeatInfo";
     case Input::HostInfo: return out << "HostInfo";
     case Input::Frame: return out << "Frame";
+    case Input::FrameNoInputs: return out << "FrameNoInputs";
+    case Input::FrameNullList: return out << "FrameNullList";
+    case Input::FrameNullFirst: return out << "FrameNullFirst";
     }
     return out << "Input" << static_cast<int>(input);
 }
@@ -32,6 +35,12 @@ RequestInputs::RequestInputs() {
     frame_.numInputTextures = 1;
     frame_.inputTextures = textures_;
     frame_.HostFBO = 0;
+    frameNoInputs_ = frame_;
+    frameNoInputs_.numInputTextures = 0;
+    frameNullList_ = frame_;
+    frameNullList_.inputTextures = nullptr;
+    frameNullFirst_ = frame_;
+    frameNullFirst_.inputTextures = nullTextures_;
 }
 
 FFMixed RequestInputs::make(Input input) {
@@ -52,6 +61,9 @@ FFMixed RequestInputs::make(Input input) {
     case Input::BeatInfo: return host::mixedFromPointer(&beatInfo_);
     case Input::HostInfo: return host::mixedFromPointer(&hostInfo_);
     case Input::Frame: return host::mixedFromPointer(&frame_);
+    case Input::FrameNoInputs: return host::mixedFromPointer(&frameNoInputs_);
+    case Input::FrameNullList: return host::mixedFromPointer(&frameNullList_);
+    case Input::FrameNullFirst: return host::mixedFromPointer(&frameNullFirst_);
     }
     return host::mixedFromUInt(0);
 }

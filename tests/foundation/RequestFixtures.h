@@ -25,6 +25,9 @@ enum class Input {
     BeatInfo,         // a SetBeatinfoStruct
     HostInfo,         // a SetHostinfoStruct
     Frame,            // a ProcessOpenGLStruct with one input record
+    FrameNoInputs,    // numInputTextures 0
+    FrameNullList,    // numInputTextures 1 but a null inputTextures
+    FrameNullFirst,   // numInputTextures 1, the first record pointer null
 };
 
 std::ostream& operator<<(std::ostream& out, Input input);
@@ -43,7 +46,11 @@ private:
     SetHostinfoStruct hostInfo_{"test host", "1.0"};
     FFGLTextureStruct texture_{64, 64, 64, 64, 0};
     FFGLTextureStruct* textures_[1] = {&texture_};
+    FFGLTextureStruct* nullTextures_[1] = {nullptr};
     ProcessOpenGLStruct frame_{};
+    ProcessOpenGLStruct frameNoInputs_{};
+    ProcessOpenGLStruct frameNullList_{};
+    ProcessOpenGLStruct frameNullFirst_{};
 };
 
 }  // namespace fractalume::foundation

@@ -82,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         SdkCase{"SetTime", FF_SETTIME, Input::Time, kOnInstance, FF_SUCCESS},
         SdkCase{"SetTimeNullTime", FF_SETTIME, Input::Null, kOnInstance, FF_FAIL},
         SdkCase{"SetParameterNullRecord", FF_SETPARAMETER, Input::Null, kOnInstance, FF_FAIL},
-        SdkCase{"ProcessNullFrame", FF_PROCESSOPENGL, Input::Null, kOnInstance, FF_FAIL}),
+        SdkCase{"ProcessNullFrame", FF_PROCESSOPENGL, Input::Null, kOnInstance, FF_FAIL},
+        SdkCase{"ProcessFrameWithoutInputs", FF_PROCESSOPENGL, Input::FrameNoInputs, kOnInstance, FF_FAIL},
+        SdkCase{"ProcessFrameWithNullInputList", FF_PROCESSOPENGL, Input::FrameNullList, kOnInstance, FF_FAIL},
+        SdkCase{"ProcessFrameWithNullFirstInput", FF_PROCESSOPENGL, Input::FrameNullFirst, kOnInstance, FF_FAIL}),
     [](const ::testing::TestParamInfo<SdkCase>& info) { return std::string(info.param.label); });
 
 // Codes 50 and 51 write into a buffer the host owns.
