@@ -44,7 +44,9 @@ bool isKnownParameterType(FFUInt32 type) {
     }
 }
 
-bool hasFloatValue(FFUInt32 type) { return type != FF_TYPE_TEXT && type != FF_TYPE_FILE && type != FF_TYPE_BUFFER; }
+bool hasFloatValue(FFUInt32 type) {
+    return isKnownParameterType(type) && type != FF_TYPE_TEXT && type != FF_TYPE_FILE && type != FF_TYPE_BUFFER;
+}
 
 struct ProbedParameter {
     FFUInt32 index;

@@ -51,9 +51,11 @@ int runSheet(const SheetOptions& options) {
     plugin.requireEffect();
     if (plugin.parameters().empty()) throw CommandError("'" + plugin.path() + "' has no parameters to show");
 
+    if (options.frames < 1) throw usageError("--frames must be at least 1");
     installInterruptHandlers();
     host::GlContext context = openGlContext();
     const FrameSize tileSize = options.tileSize;
+    requireRenderableSize(context, tileSize);
     std::unique_ptr<FrameSource> source = openFrameSource(options.input, tileSize);
     FramePixels picture;
     if (!source->next(picture)) throw CommandError("the input has no frames");
@@ -81,8 +83,10 @@ int runSheet(const SheetOptions& options) {
             const int left = kGap + column * cellWidth;
             const int top = kGap + static_cast<int>(parameter.index) * cellHeight;
             copyTile(sheet, host::readFramebuffer(*target), left, top);
-            std::string label = parameter.name + " " + valueText(value);
-            while (label.size() > 4 && labelWidth(label) > tileSize.width) label.erase(label.size() - 6, 1);
+            // A long name loses letters from its end; the value always shows.
+            std::string name = parameter.name;
+            while (!name.empty() && labelWidth(name + " " + valueText(value)) > tileSize.width) name.pop_back();
+            const std::string label = name.empty() ? valueText(value) : name + " " + valueText(value);
             drawLabel(sheet, left + 1, top + tileSize.height + 2, label, kLabelColour);
         }
     }

@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
     sheetCommand->add_option("-o,--output", sheet.output, "the sheet, a .png")->required();
     sheetCommand->add_option("-i,--input", sheet.input, "input picture or video (default: a test card)");
     sheetCommand->add_option("--plugin", sheet.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
+    std::string tileSize;
+    sheetCommand->add_option("--tile-size", tileSize, "WIDTHxHEIGHT of each tile (default 160x90)");
+    sheetCommand->add_option("--frames", sheet.frames, "frames rendered before each tile is taken (default 30)");
 
     CheckOptions check;
     auto* checkCommand = app.add_subcommand("check", "Conformance run of any FFGL 2 effect plugin");
@@ -81,7 +84,10 @@ int main(int argc, char** argv) {
             for (const auto& text : raw.ramps) render.ramps.push_back(parseRamp(text));
             return runRender(render);
         }
-        if (*sheetCommand) return runSheet(sheet);
+        if (*sheetCommand) {
+            if (!tileSize.empty()) sheet.tileSize = parseFrameSize(tileSize);
+            return runSheet(sheet);
+        }
         if (*checkCommand) return runCheck(check);
     } catch (const CommandError& error) {
         std::fprintf(stderr, "fractalume: %s\n", error.what());

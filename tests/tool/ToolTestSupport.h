@@ -1,0 +1,67 @@
+// Running the built `fractalume` command as a person does (its own process, arguments, exit
+// status, standard output and error), scratch folders that clean up after themselves, and
+// pixel probes that say where a picture is wrong.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Image.h"
+
+namespace fractalume::tool_tests {
+
+struct CommandResult {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+// extraEnvironment: NAME=VALUE entries that replace or add to this process's environment.
+CommandResult runFractalume(const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& extraEnvironment = {});
+
+// The same, started without waiting: for sending it a signal. Returns the process id.
+int startFractalume(const std::vector<std::string>& arguments, const std::string& stderrPath);
+int waitForExit(int pid);
+
+std::string fractalumeCommand();
+std::string ourPlugin();
+std::string faultyPlugin();
+
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string path(const std::string& name) const { return (root_ / name).string(); }
+    const std::filesystem::path& root() const { return root_; }
+    // Names of every entry, hidden ones included, sorted.
+    std::vector<std::string> entries() const;
+
+private:
+    std::filesystem::path root_;
+};
+
+host::Image loadPng(const std::string& path);
+void writePng(const host::Image& image, const std::string& path);
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& contents);
+
+// 8-bit storage: a channel read back may differ by up to 3 steps from the value written.
+constexpr int kChannelTolerance = 3;
+
+// Success when every channel of (x, y) (from the top left) is within tolerance of expected.
+::testing::AssertionResult pixelNear(const host::Image& image, int x, int y, host::Rgba8 expected,
+                                     int tolerance = kChannelTolerance);
+// The largest channel difference between two pictures of one size, with where it is.
+::testing::AssertionResult imagesNear(const host::Image& seen, const host::Image& expected, int tolerance);
+
+// Average colour of a rectangle given by its top-left corner.
+host::RgbaF meanColour(const host::Image& image, int x, int y, int width, int height);
+
+}  // namespace fractalume::tool_tests
