@@ -8,7 +8,8 @@ namespace fractalume::host {
 Expected<Framebuffer> Framebuffer::create(int width, int height, PixelFormat format) {
     const SamplerSettings nearest{GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
     auto color = Texture::create(width, height, format, nullptr, nearest);
-    if (!color) return Error{color.error()};
+    if (!color)
+        return Error{color.error()};
 
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);

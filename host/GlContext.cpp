@@ -1,7 +1,5 @@
 #include "GlContext.h"
 
-#include "GlApi.h"
-
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
@@ -10,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "GlApi.h"
 #include "PrivateXServer.h"
 
 namespace fractalume::host {
@@ -36,12 +35,14 @@ private:
 };
 
 bool hasExtension(const char* list, const char* name) {
-    if (!list) return false;
+    if (!list)
+        return false;
     const size_t length = std::strlen(name);
     for (const char* at = std::strstr(list, name); at; at = std::strstr(at + 1, name)) {
         const bool startsWord = at == list || at[-1] == ' ';
         const bool endsWord = at[length] == ' ' || at[length] == '\0';
-        if (startsWord && endsWord) return true;
+        if (startsWord && endsWord)
+            return true;
     }
     return false;
 }
@@ -51,7 +52,9 @@ std::string glString(GLenum name) {
     return text ? text : "";
 }
 
-Error failure(const std::string& why) { return Error{"cannot create an OpenGL context: " + why}; }
+Error failure(const std::string& why) {
+    return Error{"cannot create an OpenGL context: " + why};
+}
 
 }  // namespace
 
@@ -67,9 +70,12 @@ struct GlContext::State {
 
     ~State() {
         if (display) {
-            if (context && glXGetCurrentContext() == context) glXMakeContextCurrent(display, None, None, nullptr);
-            if (context) glXDestroyContext(display, context);
-            if (pbuffer) glXDestroyPbuffer(display, pbuffer);
+            if (context && glXGetCurrentContext() == context)
+                glXMakeContextCurrent(display, None, None, nullptr);
+            if (context)
+                glXDestroyContext(display, context);
+            if (pbuffer)
+                glXDestroyPbuffer(display, pbuffer);
             XCloseDisplay(display);
         }
         server.reset();  // only after the connection to it is closed
@@ -82,22 +88,26 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
     std::string requested = options.display;
     if (requested.empty()) {
         const char* fromEnvironment = std::getenv("DISPLAY");
-        if (fromEnvironment) requested = fromEnvironment;
+        if (fromEnvironment)
+            requested = fromEnvironment;
     }
     if (!options.forcePrivateServer && !requested.empty()) {
         state->display = XOpenDisplay(requested.c_str());
-        if (state->display) state->displayName = requested;
+        if (state->display)
+            state->displayName = requested;
     }
     if (!state->display) {
         if (!options.allowPrivateServer && !options.forcePrivateServer) {
             return failure(requested.empty() ? "DISPLAY is not set" : "cannot open X display '" + requested + "'");
         }
         auto server = PrivateXServer::start();
-        if (!server) return Error{server.error()};
+        if (!server)
+            return Error{server.error()};
         state->server.emplace(std::move(server).value());
         state->displayName = state->server->displayName();
         state->display = XOpenDisplay(state->displayName.c_str());
-        if (!state->display) return failure("cannot open the private X display '" + state->displayName + "'");
+        if (!state->display)
+            return failure("cannot open the private X display '" + state->displayName + "'");
     }
     Display* display = state->display;
     const int screen = DefaultScreen(display);
@@ -106,22 +116,32 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
     if (!glXQueryVersion(display, &glxMajor, &glxMinor) || glxMajor < 1 || (glxMajor == 1 && glxMinor < 3))
         return failure("display '" + state->displayName + "' offers no GLX 1.3");
 
-    const int configAttributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                                    GLX_RED_SIZE,      8,               GLX_GREEN_SIZE,  8,
-                                    GLX_BLUE_SIZE,     8,               GLX_ALPHA_SIZE,  8,
+    const int configAttributes[] = {GLX_DRAWABLE_TYPE,
+                                    GLX_PBUFFER_BIT,
+                                    GLX_RENDER_TYPE,
+                                    GLX_RGBA_BIT,
+                                    GLX_RED_SIZE,
+                                    8,
+                                    GLX_GREEN_SIZE,
+                                    8,
+                                    GLX_BLUE_SIZE,
+                                    8,
+                                    GLX_ALPHA_SIZE,
+                                    8,
                                     None};
     int configCount = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, screen, configAttributes, &configCount);
     if (!configs || configCount == 0) {
-        if (configs) XFree(configs);
+        if (configs)
+            XFree(configs);
         return failure("display '" + state->displayName + "' has no 8-bit RGBA pbuffer configuration");
     }
     const GLXFBConfig config = configs[0];
     XFree(configs);
 
     XErrorTrap trap;
-    const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, options.pbufferWidth, GLX_PBUFFER_HEIGHT,
-                                     options.pbufferHeight, None};
+    const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, options.pbufferWidth, GLX_PBUFFER_HEIGHT, options.pbufferHeight,
+                                     None};
     state->pbuffer = glXCreatePbuffer(display, config, pbufferAttributes);
     if (!state->pbuffer || trap.caught(display)) {
         state->pbuffer = 0;
@@ -135,14 +155,17 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
             const int contextAttributes[] = {GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB,
                                              None};
             state->context = createContextAttribs(display, config, nullptr, True, contextAttributes);
-            if (trap.caught(display)) state->context = nullptr;
+            if (trap.caught(display))
+                state->context = nullptr;
         }
     }
     if (!state->context) {
         state->context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
-        if (trap.caught(display)) state->context = nullptr;
+        if (trap.caught(display))
+            state->context = nullptr;
     }
-    if (!state->context) return failure("GLX refused a compatibility-profile context");
+    if (!state->context)
+        return failure("GLX refused a compatibility-profile context");
 
     if (!glXMakeContextCurrent(display, state->pbuffer, state->pbuffer, state->context) || trap.caught(display))
         return failure("cannot make the context current");
@@ -157,8 +180,8 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
     // Framebuffer and vertex array objects are core from 3.0 on.
     int glMajor = 0;
     if (std::sscanf(state->version.c_str(), "%d", &glMajor) != 1 || glMajor < 3)
-        return failure("OpenGL 3.0 or later is needed, the driver offers '" + state->version + "' (" +
-                       state->renderer + ")");
+        return failure("OpenGL 3.0 or later is needed, the driver offers '" + state->version + "' (" + state->renderer +
+                       ")");
 
     return GlContext(std::move(state));
 }
@@ -172,16 +195,36 @@ bool GlContext::makeCurrent() const {
     return glXMakeContextCurrent(state_->display, state_->pbuffer, state_->pbuffer, state_->context);
 }
 
-bool GlContext::isCurrent() const { return state_ && glXGetCurrentContext() == state_->context; }
+bool GlContext::isCurrent() const {
+    return state_ && glXGetCurrentContext() == state_->context;
+}
 
-const std::string& GlContext::vendor() const { return state_->vendor; }
-const std::string& GlContext::renderer() const { return state_->renderer; }
-const std::string& GlContext::version() const { return state_->version; }
-const std::string& GlContext::shadingLanguageVersion() const { return state_->shadingLanguageVersion; }
-int GlContext::maxTextureSize() const { return state_->maxTextureSize; }
-std::array<int, 2> GlContext::maxViewportDims() const { return state_->maxViewportDims; }
-const std::string& GlContext::displayName() const { return state_->displayName; }
-bool GlContext::usesPrivateServer() const { return state_->server.has_value(); }
-int GlContext::privateServerPid() const { return state_->server ? state_->server->pid() : -1; }
+const std::string& GlContext::vendor() const {
+    return state_->vendor;
+}
+const std::string& GlContext::renderer() const {
+    return state_->renderer;
+}
+const std::string& GlContext::version() const {
+    return state_->version;
+}
+const std::string& GlContext::shadingLanguageVersion() const {
+    return state_->shadingLanguageVersion;
+}
+int GlContext::maxTextureSize() const {
+    return state_->maxTextureSize;
+}
+std::array<int, 2> GlContext::maxViewportDims() const {
+    return state_->maxViewportDims;
+}
+const std::string& GlContext::displayName() const {
+    return state_->displayName;
+}
+bool GlContext::usesPrivateServer() const {
+    return state_->server.has_value();
+}
+int GlContext::privateServerPid() const {
+    return state_->server ? state_->server->pid() : -1;
+}
 
 }  // namespace fractalume::host

@@ -16,7 +16,8 @@ public:
     explicit UniqueGlObject(GLuint name) : name_(name) {}
     UniqueGlObject(UniqueGlObject&& other) noexcept : name_(other.release()) {}
     UniqueGlObject& operator=(UniqueGlObject&& other) noexcept {
-        if (this != &other) reset(other.release());
+        if (this != &other)
+            reset(other.release());
         return *this;
     }
     UniqueGlObject(const UniqueGlObject&) = delete;
@@ -32,7 +33,8 @@ public:
         return name;
     }
     void reset(GLuint name = 0) {
-        if (name_ != 0) Traits::destroy(name_);
+        if (name_ != 0)
+            Traits::destroy(name_);
         name_ = name;
     }
 

@@ -33,7 +33,8 @@ Image::Image(int width, int height, Rgba8 fill)
 }
 
 Rgba8 Image::pixel(int x, int y) const {
-    const std::uint8_t* p = &bytes_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
+    const std::uint8_t* p =
+        &bytes_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
     return Rgba8{p[0], p[1], p[2], p[3]};
 }
 

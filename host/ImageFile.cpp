@@ -1,6 +1,8 @@
 #include "ImageFile.h"
 
 #include <fcntl.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,18 +12,19 @@
 #include <fstream>
 #include <vector>
 
-#include <stb_image.h>
-#include <stb_image_write.h>
-
 namespace fractalume::host {
 namespace {
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+std::string quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
     return path.substr(0, slash);
 }
 
@@ -34,7 +37,8 @@ mode_t currentUmask() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
     }
     return 022;
 }
@@ -42,7 +46,8 @@ mode_t currentUmask() {
 // A new file gets the permissions an ordinary create would give it; an existing one keeps its own.
 mode_t modeForTarget(const std::string& path) {
     struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return info.st_mode & 07777;
     return 0666 & ~currentUmask();
 }
 
@@ -56,7 +61,8 @@ bool writeAll(int fd, const unsigned char* data, size_t size) {
     while (size > 0) {
         const ssize_t written = write(fd, data, size);
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         data += written;
@@ -70,21 +76,29 @@ bool writeAll(int fd, const unsigned char* data, size_t size) {
 Expected<Image> loadImage(const std::string& path) {
     const std::string prefix = "cannot read image " + quoted(path) + ": ";
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return Error{prefix + std::strerror(errno)};
-    if (S_ISDIR(info.st_mode)) return Error{prefix + "it is a folder"};
-    if (!S_ISREG(info.st_mode)) return Error{prefix + "not a regular file"};
-    if (info.st_size == 0) return Error{prefix + "the file is empty"};
+    if (stat(path.c_str(), &info) != 0)
+        return Error{prefix + std::strerror(errno)};
+    if (S_ISDIR(info.st_mode))
+        return Error{prefix + "it is a folder"};
+    if (!S_ISREG(info.st_mode))
+        return Error{prefix + "not a regular file"};
+    if (info.st_size == 0)
+        return Error{prefix + "the file is empty"};
 
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return Error{prefix + std::strerror(errno)};
+    if (!file)
+        return Error{prefix + std::strerror(errno)};
     std::vector<unsigned char> contents(static_cast<size_t>(info.st_size));
     const size_t got = std::fread(contents.data(), 1, contents.size(), file);
     const bool readFailed = std::ferror(file) != 0;
     std::fclose(file);
-    if (readFailed) return Error{prefix + "read error"};
+    if (readFailed)
+        return Error{prefix + "read error"};
     contents.resize(got);
-    if (contents.empty()) return Error{prefix + "the file is empty"};
-    if (contents.size() > static_cast<size_t>(INT32_MAX)) return Error{prefix + "the file is too large"};
+    if (contents.empty())
+        return Error{prefix + "the file is empty"};
+    if (contents.size() > static_cast<size_t>(INT32_MAX))
+        return Error{prefix + "the file is too large"};
 
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels =
@@ -101,10 +115,13 @@ Expected<Image> loadImage(const std::string& path) {
 
 Outcome savePng(const Image& image, const std::string& path) {
     const std::string prefix = "cannot write " + quoted(path) + ": ";
-    if (path.empty()) return Error{"cannot write an image: no file name given"};
-    if (image.empty()) return Error{prefix + "the image is empty"};
+    if (path.empty())
+        return Error{"cannot write an image: no file name given"};
+    if (image.empty())
+        return Error{prefix + "the image is empty"};
     struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Error{prefix + "it is a folder"};
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return Error{prefix + "it is a folder"};
 
     std::vector<unsigned char> encoded;
     if (!stbi_write_png_to_func(appendBytes, &encoded, image.width(), image.height(), 4, image.data(),
@@ -114,7 +131,8 @@ Outcome savePng(const Image& image, const std::string& path) {
 
     std::string temporary = folderOf(path) + "/." + baseNameOf(path) + ".tmp-XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return Error{prefix + std::strerror(errno)};
+    if (fd < 0)
+        return Error{prefix + std::strerror(errno)};
     const mode_t mode = modeForTarget(path);
     bool ok = writeAll(fd, encoded.data(), encoded.size());
     int savedErrno = errno;

@@ -35,9 +35,13 @@ inline float floatFromMixed(FFMixed mixed) {
     return value;
 }
 
-inline FFUInt32 uintFromMixed(FFMixed mixed) { return mixed.UIntValue; }
+inline FFUInt32 uintFromMixed(FFMixed mixed) {
+    return mixed.UIntValue;
+}
 
-inline void* pointerFromMixed(FFMixed mixed) { return mixed.PointerValue; }
+inline void* pointerFromMixed(FFMixed mixed) {
+    return mixed.PointerValue;
+}
 
 // All 64 bits, for checking that a 32-bit answer left the upper half zero.
 inline std::uint64_t bitsOfMixed(FFMixed mixed) {

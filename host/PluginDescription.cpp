@@ -14,7 +14,8 @@ constexpr size_t kMaxNameLength = 256;
 constexpr size_t kMaxTextLength = 4096;
 
 std::string boundedText(const void* address, size_t cap) {
-    if (!address) return {};
+    if (!address)
+        return {};
     const auto* text = static_cast<const char*>(address);
     return std::string(text, strnlen(text, cap));
 }
@@ -25,11 +26,14 @@ bool isFailedPointerAnswer(FFMixed answer) {
     return answer.PointerValue == nullptr || bitsOfMixed(answer) == FF_FAIL;
 }
 
-std::string textBeforeNul(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
+std::string textBeforeNul(const std::string& bytes) {
+    return bytes.substr(0, bytes.find('\0'));
+}
 
 Expected<PluginIdentity> readIdentity(const PluginLibrary& library) {
     const FFMixed info = library.callWithUInt(FF_GETINFO, 0);
-    if (isFailedPointerAnswer(info)) return Error{"'" + library.path() + "' answers FF_GETINFO with no plugin record"};
+    if (isFailedPointerAnswer(info))
+        return Error{"'" + library.path() + "' answers FF_GETINFO with no plugin record"};
     PluginInfoStruct record;
     std::memcpy(&record, info.PointerValue, sizeof record);
 
@@ -67,9 +71,11 @@ PluginCapabilities readCapabilities(const PluginLibrary& library) {
 
 Expected<std::vector<ParameterInfo>> readParameters(const PluginLibrary& library) {
     const FFUInt32 count = library.callWithUInt(FF_GETNUMPARAMETERS, 0).UIntValue;
-    if (count == FF_FAIL) return Error{"'" + library.path() + "' answers FF_GETNUMPARAMETERS with FF_FAIL"};
+    if (count == FF_FAIL)
+        return Error{"'" + library.path() + "' answers FF_GETNUMPARAMETERS with FF_FAIL"};
     if (count > kMaxParameters)
-        return Error{"'" + library.path() + "' declares " + std::to_string(count) + " parameters, which is not credible"};
+        return Error{"'" + library.path() + "' declares " + std::to_string(count) +
+                     " parameters, which is not credible"};
 
     std::vector<ParameterInfo> parameters;
     parameters.reserve(count);
@@ -85,7 +91,8 @@ Expected<std::vector<ParameterInfo>> readParameters(const PluginLibrary& library
 
         GetRangeStruct query{};
         query.parameterNumber = index;
-        if (library.callWithPointer(FF_GET_RANGE, &query).UIntValue == FF_SUCCESS) parameter.range = query.range;
+        if (library.callWithPointer(FF_GET_RANGE, &query).UIntValue == FF_SUCCESS)
+            parameter.range = query.range;
         parameters.push_back(std::move(parameter));
     }
     return parameters;

@@ -6,7 +6,8 @@ namespace fractalume::host {
 
 Expected<PluginHost> PluginHost::open(const std::string& path, SymbolVisibility visibility) {
     auto library = PluginLibrary::open(path, visibility);
-    if (!library) return Error{library.error()};
+    if (!library)
+        return Error{library.error()};
 
     // The order of a typical host's probe: initialise, then identity, capabilities, parameters.
     if (library->callWithUInt(FF_INITIALISE_V2, 0).UIntValue != FF_SUCCESS)
@@ -14,11 +15,13 @@ Expected<PluginHost> PluginHost::open(const std::string& path, SymbolVisibility 
     PluginHost host;
     host.library_ = std::make_unique<PluginLibrary>(std::move(library).value());
     auto identity = readIdentity(*host.library_);
-    if (!identity) return Error{identity.error()};
+    if (!identity)
+        return Error{identity.error()};
     host.identity_ = std::move(identity).value();
     host.capabilities_ = readCapabilities(*host.library_);
     auto parameters = readParameters(*host.library_);
-    if (!parameters) return Error{parameters.error()};
+    if (!parameters)
+        return Error{parameters.error()};
     host.parameters_ = std::move(parameters).value();
     return Expected<PluginHost>(std::move(host));
 }
@@ -36,10 +39,13 @@ PluginHost& PluginHost::operator=(PluginHost&& other) noexcept {
     return *this;
 }
 
-PluginHost::~PluginHost() { deinitialise(); }
+PluginHost::~PluginHost() {
+    deinitialise();
+}
 
 void PluginHost::deinitialise() {
-    if (library_) library_->callWithUInt(FF_DEINITIALISE, 0);
+    if (library_)
+        library_->callWithUInt(FF_DEINITIALISE, 0);
     library_.reset();
 }
 

@@ -20,7 +20,8 @@ FFGLViewportStruct toFFGL(const PixelRect& rect) {
 Expected<PluginInstance> PluginInstance::create(const PluginLibrary& library, const PixelRect& viewport) {
     const FFGLViewportStruct ffglViewport = toFFGL(viewport);
     const FFMixed answer = library.callWithPointer(FF_INSTANTIATEGL, &ffglViewport);
-    if (isFailedPointerAnswer(answer)) return Error{"'" + library.path() + "' refused to make an instance"};
+    if (isFailedPointerAnswer(answer))
+        return Error{"'" + library.path() + "' refused to make an instance"};
     return PluginInstance(library.plugMain(), answer.PointerValue);
 }
 
@@ -38,16 +39,21 @@ PluginInstance& PluginInstance::operator=(PluginInstance&& other) noexcept {
     return *this;
 }
 
-PluginInstance::~PluginInstance() { release(); }
+PluginInstance::~PluginInstance() {
+    release();
+}
 
 FFResult PluginInstance::release() {
-    if (!handle_) return FF_SUCCESS;
+    if (!handle_)
+        return FF_SUCCESS;
     const FFInstanceID handle = handle_;
     handle_ = nullptr;
     return plugMain_(FF_DEINSTANTIATEGL, mixedFromUInt(0), handle).UIntValue;
 }
 
-FFMixed PluginInstance::call(FFUInt32 functionCode, FFMixed input) const { return plugMain_(functionCode, input, handle_); }
+FFMixed PluginInstance::call(FFUInt32 functionCode, FFMixed input) const {
+    return plugMain_(functionCode, input, handle_);
+}
 
 FFResult PluginInstance::setParameter(FFUInt32 index, float value) {
     SetParameterStruct request{};
@@ -62,12 +68,15 @@ float PluginInstance::getParameter(FFUInt32 index) const {
 
 std::optional<std::string> PluginInstance::parameterDisplay(FFUInt32 index) const {
     const FFMixed answer = call(FF_GETPARAMETERDISPLAY, mixedFromUInt(index));
-    if (isFailedPointerAnswer(answer)) return std::nullopt;
+    if (isFailedPointerAnswer(answer))
+        return std::nullopt;
     const auto* text = static_cast<const char*>(answer.PointerValue);
     return std::string(text, strnlen(text, kDisplayTextLength));
 }
 
-FFResult PluginInstance::setTime(double seconds) { return call(FF_SETTIME, mixedFromPointer(&seconds)).UIntValue; }
+FFResult PluginInstance::setTime(double seconds) {
+    return call(FF_SETTIME, mixedFromPointer(&seconds)).UIntValue;
+}
 
 FFResult PluginInstance::setBeatInfo(float bpm, float barPhase) {
     const SetBeatinfoStruct beat{bpm, barPhase};
@@ -102,7 +111,8 @@ FFResult PluginInstance::processFrame(const std::vector<FrameInput>& inputs, GLu
         textures.push_back(texture);
     }
     std::vector<FFGLTextureStruct*> texturePointers;
-    for (auto& texture : textures) texturePointers.push_back(&texture);
+    for (auto& texture : textures)
+        texturePointers.push_back(&texture);
 
     ProcessOpenGLStruct frame{};
     frame.numInputTextures = static_cast<FFUInt32>(texturePointers.size());

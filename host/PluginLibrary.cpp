@@ -12,11 +12,13 @@ namespace fractalume::host {
 
 Expected<PluginLibrary> PluginLibrary::open(const std::string& path, SymbolVisibility visibility) {
     const std::string quoted = "'" + path + "'";
-    if (path.empty()) return Error{"cannot load plugin: no path given"};
+    if (path.empty())
+        return Error{"cannot load plugin: no path given"};
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
         return Error{"cannot load plugin " + quoted + ": " + std::strerror(errno)};
-    if (!S_ISREG(info.st_mode)) return Error{"cannot load plugin " + quoted + ": not a regular file"};
+    if (!S_ISREG(info.st_mode))
+        return Error{"cannot load plugin " + quoted + ": not a regular file"};
 
     // dlopen searches the library path for a bare name; a host loads the file it was given.
     const std::string loadPath = path.find('/') == std::string::npos ? "./" + path : path;
@@ -66,10 +68,13 @@ PluginLibrary& PluginLibrary::operator=(PluginLibrary&& other) noexcept {
     return *this;
 }
 
-PluginLibrary::~PluginLibrary() { close(); }
+PluginLibrary::~PluginLibrary() {
+    close();
+}
 
 void PluginLibrary::close() {
-    if (handle_) dlclose(handle_);
+    if (handle_)
+        dlclose(handle_);
     handle_ = nullptr;
     plugMain_ = nullptr;
     setLogCallback_ = nullptr;
@@ -92,7 +97,8 @@ FFMixed PluginLibrary::callWithFloat(FFUInt32 functionCode, float input, FFInsta
 }
 
 void PluginLibrary::setLogCallback(FFLogFunc log) const {
-    if (setLogCallback_) setLogCallback_(log);
+    if (setLogCallback_)
+        setLogCallback_(log);
 }
 
 }  // namespace fractalume::host

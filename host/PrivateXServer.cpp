@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -41,7 +41,8 @@ void terminateAndReap(pid_t pid) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
         const pid_t done = waitpid(pid, nullptr, WNOHANG);
-        if (done == pid || (done < 0 && errno == ECHILD)) return;
+        if (done == pid || (done < 0 && errno == ECHILD))
+            return;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     kill(pid, SIGKILL);
@@ -54,7 +55,8 @@ void stopAllAtExit() {
         std::lock_guard<std::mutex> lock(registryMutex());
         servers.swap(runningServers());
     }
-    for (pid_t pid : servers) terminateAndReap(pid);
+    for (pid_t pid : servers)
+        terminateAndReap(pid);
 }
 
 void registerServer(pid_t pid) {
@@ -79,7 +81,8 @@ std::string lastLine(int fd) {
         text.append(buffer, static_cast<size_t>(n));
         offset += n;
     }
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
     const size_t start = text.find_last_of('\n');
     return start == std::string::npos ? text : text.substr(start + 1);
 }
@@ -92,12 +95,15 @@ struct FileDescriptor {
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() { reset(); }
     void reset() {
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
         fd = -1;
     }
 };
 
-Error failure(const std::string& why) { return Error{"cannot start a private X server (Xvfb): " + why}; }
+Error failure(const std::string& why) {
+    return Error{"cannot start a private X server (Xvfb): " + why};
+}
 
 }  // namespace
 
@@ -107,9 +113,11 @@ std::string PrivateXServer::findExecutable() {
     size_t begin = 0;
     while (begin <= dirs.size()) {
         size_t end = dirs.find(':', begin);
-        if (end == std::string::npos) end = dirs.size();
+        if (end == std::string::npos)
+            end = dirs.size();
         std::string dir = dirs.substr(begin, end - begin);
-        if (dir.empty()) dir = ".";
+        if (dir.empty())
+            dir = ".";
         const std::string candidate = dir + "/Xvfb";
         struct stat info {};
         if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
@@ -121,42 +129,50 @@ std::string PrivateXServer::findExecutable() {
 
 Expected<PrivateXServer> PrivateXServer::start(const std::string& screenGeometry) {
     const std::string executable = findExecutable();
-    if (executable.empty()) return failure("Xvfb is not installed; run: apt-get install xvfb");
+    if (executable.empty())
+        return failure("Xvfb is not installed; run: apt-get install xvfb");
 
     int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return failure(std::string("pipe: ") + std::strerror(errno));
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return failure(std::string("pipe: ") + std::strerror(errno));
     FileDescriptor readEnd(pipeFds[0]);
     FileDescriptor writeEnd(pipeFds[1]);
 
     // Xvfb's own complaints go to an unlinked temporary file, read back only if it fails to start.
     char logTemplate[] = "/tmp/fractalume-xvfb-XXXXXX";
     FileDescriptor log(mkostemp(logTemplate, O_CLOEXEC));
-    if (log.fd >= 0) unlink(logTemplate);
+    if (log.fd >= 0)
+        unlink(logTemplate);
     FileDescriptor devNull(open("/dev/null", O_RDWR | O_CLOEXEC));
 
     // Everything the child needs is prepared here: between fork and exec only async-signal-safe calls.
     const std::string displayFdText = std::to_string(kChildDisplayFd);
-    std::vector<std::string> args = {executable, "-displayfd", displayFdText, "-nolisten", "tcp", "-noreset",
-                                     "-screen", "0", screenGeometry};
+    std::vector<std::string> args = {executable, "-displayfd", displayFdText, "-nolisten",   "tcp",
+                                     "-noreset", "-screen",    "0",           screenGeometry};
     std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
+    for (auto& arg : args)
+        argv.push_back(arg.data());
     argv.push_back(nullptr);
     const pid_t parent = getpid();
 
     const pid_t pid = fork();
-    if (pid < 0) return failure(std::string("fork: ") + std::strerror(errno));
+    if (pid < 0)
+        return failure(std::string("fork: ") + std::strerror(errno));
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
+        if (getppid() != parent)
+            _exit(127);
         // The display fd must be moved away first so the dup2s below cannot overwrite it.
         const int displayFd = fcntl(writeEnd.fd, F_DUPFD_CLOEXEC, 10);
-        if (displayFd < 0) _exit(127);
+        if (displayFd < 0)
+            _exit(127);
         const int stdinFd = devNull.fd >= 0 ? devNull.fd : 0;
         const int outputFd = log.fd >= 0 ? log.fd : (devNull.fd >= 0 ? devNull.fd : 2);
         dup2(stdinFd, 0);
         dup2(outputFd, 1);
         dup2(outputFd, 2);
-        if (dup2(displayFd, kChildDisplayFd) < 0) _exit(127);
+        if (dup2(displayFd, kChildDisplayFd) < 0)
+            _exit(127);
         // Let Xvfb run with default signal dispositions whatever this process changed.
         sigset_t none;
         sigemptyset(&none);
@@ -171,15 +187,20 @@ Expected<PrivateXServer> PrivateXServer::start(const std::string& screenGeometry
     std::string reply;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     while (reply.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return failure("it did not report a display within " + std::to_string(kStartTimeoutMs / 1000) + " s");
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return failure("it did not report a display within " + std::to_string(kStartTimeoutMs / 1000) + " s");
         pollfd waitFor{readEnd.fd, POLLIN, 0};
         const int ready = poll(&waitFor, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) continue;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
         char buffer[64];
         const ssize_t n = read(readEnd.fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             const std::string why = log.fd >= 0 ? lastLine(log.fd) : std::string();
             return failure(why.empty() ? "it exited at start" : "it exited at start: " + why);
@@ -208,11 +229,15 @@ PrivateXServer& PrivateXServer::operator=(PrivateXServer&& other) noexcept {
     return *this;
 }
 
-PrivateXServer::~PrivateXServer() { stop(); }
+PrivateXServer::~PrivateXServer() {
+    stop();
+}
 
 void PrivateXServer::stop() {
-    if (pid_ <= 0) return;
-    if (unregisterServer(pid_)) terminateAndReap(pid_);
+    if (pid_ <= 0)
+        return;
+    if (unregisterServer(pid_))
+        terminateAndReap(pid_);
     pid_ = -1;
 }
 

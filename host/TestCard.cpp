@@ -21,12 +21,18 @@ Rgba8 hueAt(long position, long span) {
     const auto rise = static_cast<std::uint8_t>(sixths - sector * 255);
     const auto fall = static_cast<std::uint8_t>(255 - rise);
     switch (sector) {
-        case 0: return {255, rise, 0, 255};
-        case 1: return {fall, 255, 0, 255};
-        case 2: return {0, 255, rise, 255};
-        case 3: return {0, fall, 255, 255};
-        case 4: return {rise, 0, 255, 255};
-        default: return {255, 0, fall, 255};
+    case 0:
+        return {255, rise, 0, 255};
+    case 1:
+        return {fall, 255, 0, 255};
+    case 2:
+        return {0, 255, rise, 255};
+    case 3:
+        return {0, fall, 255, 255};
+    case 4:
+        return {rise, 0, 255, 255};
+    default:
+        return {255, 0, fall, 255};
     }
 }
 
@@ -34,18 +40,23 @@ Rgba8 hueAt(long position, long span) {
 // same whatever the floating-point unit rounds.
 long integerSqrt(long value) {
     long root = static_cast<long>(std::sqrt(static_cast<double>(value)));
-    while (root > 0 && root * root > value) --root;
-    while ((root + 1) * (root + 1) <= value) ++root;
+    while (root > 0 && root * root > value)
+        --root;
+    while ((root + 1) * (root + 1) <= value)
+        ++root;
     return root;
 }
 
 }  // namespace
 
-int testCardMarkerSize(int width, int height) { return std::max(4, std::min(width, height) / 5); }
+int testCardMarkerSize(int width, int height) {
+    return std::max(4, std::min(width, height) / 5);
+}
 
 Image makeTestCard(int width, int height) {
     Image card(width, height);
-    if (card.empty()) return card;
+    if (card.empty())
+        return card;
 
     const int shortSide = std::min(width, height);
     const int barsEnd = height / 2;
@@ -70,7 +81,8 @@ Image makeTestCard(int width, int height) {
                 colour = hueAt(x, width);
             }
 
-            if (x % gridStep < lineWidth || y % gridStep < lineWidth) colour = kGridColour;
+            if (x % gridStep < lineWidth || y % gridStep < lineWidth)
+                colour = kGridColour;
 
             const long dx2 = 2L * x + 1 - centreX2;
             const long dy2 = 2L * y + 1 - centreY2;

@@ -29,7 +29,8 @@ void applySampler(const SamplerSettings& sampler) {
 Expected<Texture> Texture::create(int width, int height, PixelFormat format, const void* pixels,
                                   const SamplerSettings& sampler) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    if (width <= 0 || height <= 0) return Error{"cannot create a " + size + " texture: empty size"};
+    if (width <= 0 || height <= 0)
+        return Error{"cannot create a " + size + " texture: empty size"};
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (width > maxSize || height > maxSize)

@@ -67,7 +67,8 @@ Expected<Texture> makeUvTexture(int width, int height, const SamplerSettings& sa
 
 Image readPixels(GLuint framebuffer, const PixelRect& rect) {
     Image glOrder(rect.width, rect.height);
-    if (glOrder.empty()) return glOrder;
+    if (glOrder.empty())
+        return glOrder;
     ReadStateGuard keepState;
     prepareRead(framebuffer);
     glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, glOrder.data());
@@ -76,14 +77,17 @@ Image readPixels(GLuint framebuffer, const PixelRect& rect) {
 
 FloatImage readFloatPixels(GLuint framebuffer, const PixelRect& rect) {
     FloatImage glOrder(rect.width, rect.height);
-    if (glOrder.empty()) return glOrder;
+    if (glOrder.empty())
+        return glOrder;
     ReadStateGuard keepState;
     prepareRead(framebuffer);
     glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_FLOAT, glOrder.data());
     return glOrder.flippedVertically();
 }
 
-Image readFramebuffer(const Framebuffer& framebuffer) { return readPixels(framebuffer.name(), framebuffer.rect()); }
+Image readFramebuffer(const Framebuffer& framebuffer) {
+    return readPixels(framebuffer.name(), framebuffer.rect());
+}
 
 FloatImage readFloatFramebuffer(const Framebuffer& framebuffer) {
     return readFloatPixels(framebuffer.name(), framebuffer.rect());
