@@ -132,10 +132,8 @@ std::vector<std::string> videoCodecArguments(const std::string& extension) {
 class VideoSink : public FrameSink {
 public:
     explicit VideoSink(const SinkOptions& options) : temporary_(options.path), queue_(4) {
+        requireWritableOutput(options.path);
         const std::string ffmpeg = findProgram("ffmpeg");
-        if (ffmpeg.empty())
-            throw CommandError("cannot write video '" + options.path +
-                               "': the 'ffmpeg' program is not installed (apt-get install ffmpeg)");
         const std::string extension = lowerExtension(options.path);
         char rate[32];
         std::snprintf(rate, sizeof rate, "%.6g", options.framesPerSecond);
@@ -215,6 +213,14 @@ OutputKind outputKindOf(const std::string& path) {
     if (isVideoExtension(extension)) return OutputKind::Video;
     throw usageError("output '" + path +
                      "': unknown format; use .png, a pattern such as frames/%04d.png, or .mp4, .webm, .gif");
+}
+
+void requireWritableOutput(const std::string& path) {
+    const OutputKind kind = outputKindOf(path);
+    requireWritableFolderOf(kind == OutputKind::Sequence ? FramePattern(path).fileName(0) : path);
+    if (kind == OutputKind::Video && findProgram("ffmpeg").empty())
+        throw CommandError("cannot write video '" + path +
+                           "': the 'ffmpeg' program is not installed (apt-get install ffmpeg)");
 }
 
 std::unique_ptr<FrameSink> openFrameSink(const SinkOptions& options) {

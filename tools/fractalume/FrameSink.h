@@ -36,7 +36,10 @@ struct SinkOptions {
     int encoderThreads = 0;   // 0: chosen from the machine
 };
 
-// Checks the folder and, for a video, that ffmpeg is there, before any frame is rendered.
+// Throws CommandError when the output cannot be written at all: no folder, or no ffmpeg for a
+// video. Cheap, for checking before the work starts.
+void requireWritableOutput(const std::string& path);
+
 // Throws CommandError.
 std::unique_ptr<FrameSink> openFrameSink(const SinkOptions& options);
 

@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "CommandError.h"
-#include "PrivateXServer.h"
 
 namespace fractalume::tool {
 
 host::GlContext openGlContext() {
     auto context = host::GlContext::create();
-    if (context) return std::move(context).value();
-    if (host::PrivateXServer::findExecutable().empty())
-        throw CommandError(context.error() + " (no X display; install xvfb to render without one)");
-    throw CommandError(context.error());
+    if (!context) throw CommandError(context.error());
+    return std::move(context).value();
 }
 
 void requireRenderableSize(const host::GlContext& context, FrameSize size) {

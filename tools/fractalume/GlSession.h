@@ -7,7 +7,7 @@
 
 namespace fractalume::tool {
 
-// Throws CommandError saying what to install when no context can be made.
+// Throws CommandError (saying what to install, when that is the reason) if no context can be made.
 host::GlContext openGlContext();
 
 // Throws a usage CommandError when a frame of this size cannot be rendered here.

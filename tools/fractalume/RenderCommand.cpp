@@ -56,7 +56,7 @@ int runRender(const RenderOptions& options) {
     if (options.frames && *options.frames < 1) throw usageError("--frames must be at least 1");
     if (options.fps && !(*options.fps > 0.0 && *options.fps <= 1000.0))
         throw usageError("--fps must be above 0 and at most 1000");
-    outputKindOf(options.output);
+    requireWritableOutput(options.output);
 
     const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
     plugin.requireEffect();
