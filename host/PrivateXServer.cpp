@@ -23,10 +23,11 @@ namespace {
 constexpr int kStartTimeoutMs = 30000;  // a loaded 2-core machine can be slow to bring Xvfb up
 constexpr int kChildDisplayFd = 3;
 
-// Servers still running, so that a normal exit stops even those whose owner was leaked.
+// Servers still running, so that a normal exit stops even those whose owner was leaked. Both
+// objects are never destroyed: owners held in static objects unregister during exit.
 std::mutex& registryMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static std::mutex* mutex = new std::mutex();
+    return *mutex;
 }
 std::set<pid_t>& runningServers() {
     static std::set<pid_t>* servers = new std::set<pid_t>();  // never destroyed: used at exit
@@ -49,7 +50,10 @@ void terminateAndReap(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-void stopAllAtExit() {
+// Runs from the executable's finalisers, after every static object's destructor: a GlContext
+// kept in a static still closes its connection to a live server, and only servers whose owner
+// was leaked are left here.
+__attribute__((destructor)) void stopLeakedServersAtExit() {
     std::set<pid_t> servers;
     {
         std::lock_guard<std::mutex> lock(registryMutex());
@@ -60,13 +64,11 @@ void stopAllAtExit() {
 }
 
 void registerServer(pid_t pid) {
-    static std::once_flag atExitInstalled;
-    std::call_once(atExitInstalled, [] { std::atexit(stopAllAtExit); });
     std::lock_guard<std::mutex> lock(registryMutex());
     runningServers().insert(pid);
 }
 
-// False when the exit handler has already taken the server.
+// False when the exit finaliser has already taken the server.
 bool unregisterServer(pid_t pid) {
     std::lock_guard<std::mutex> lock(registryMutex());
     return runningServers().erase(pid) == 1;
@@ -154,14 +156,19 @@ Expected<PrivateXServer> PrivateXServer::start(const std::string& screenGeometry
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     const pid_t parent = getpid();
+    // The parent-death signal fires when the forking thread ends, so it is only a safe backstop
+    // (for a crash) when that thread is the main one, whose end is the process's.
+    const bool onMainThread = gettid() == parent;
 
     const pid_t pid = fork();
     if (pid < 0)
         return failure(std::string("fork: ") + std::strerror(errno));
     if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(127);
+        if (onMainThread) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(127);
+        }
         // The display fd must be moved away first so the dup2s below cannot overwrite it.
         const int displayFd = fcntl(writeEnd.fd, F_DUPFD_CLOEXEC, 10);
         if (displayFd < 0)

@@ -1,7 +1,8 @@
 // A private Xvfb server owned by this process, for machines without an X display (CI, ssh).
 // The server picks a free display number itself, listens on a local socket only, and is stopped
-// when the owner is destroyed, when the process exits normally, and (through the parent-death
-// signal) when the thread that started it dies.
+// when the owner is destroyed; one whose owner is leaked or outlives main() is stopped at the
+// very end of a normal exit, after static objects are destroyed. A server started from the main
+// thread also goes (through the parent-death signal) when the process is killed or crashes.
 #pragma once
 
 #include <sys/types.h>

@@ -80,18 +80,30 @@ TEST(PrivateXServer, DisplayThatCannotBeOpenedFallsBackToPrivateServer) {
     EXPECT_NE(context->displayName(), ":64999");
 }
 
-TEST(PrivateXServer, LeakedServerStopsWhenProcessExits) {
-    const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --leak-private-server";
+// A server that outlives main(): the process must still exit cleanly (a static GlContext
+// closes its connection before the server goes) and leave no server running.
+class ServerOutlivingMain : public testing::TestWithParam<const char*> {};
+
+TEST_P(ServerOutlivingMain, StopsAtNormalExit) {
+    const std::string command = "/proc/" + std::to_string(getpid()) + "/exe " + GetParam() + " 2>&1";
     std::FILE* child = popen(command.c_str(), "r");
     ASSERT_NE(child, nullptr);
-    int serverPid = -1;
-    const int fields = std::fscanf(child, "%d", &serverPid);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, child))
+        output += buffer;
     const int status = pclose(child);
-    ASSERT_EQ(fields, 1) << "the helper printed no server pid";
-    ASSERT_EQ(status, 0);
+    int serverPid = -1;
+    ASSERT_EQ(std::sscanf(output.c_str(), "%d", &serverPid), 1) << "the helper printed no server pid: " << output;
+    EXPECT_EQ(status, 0) << "the helper did not exit cleanly: " << output;
     ASSERT_GT(serverPid, 0);
     EXPECT_TRUE(waitUntilGone(serverPid)) << "Xvfb " << serverPid << " outlived the process that started it";
 }
+
+INSTANTIATE_TEST_SUITE_P(Owners, ServerOutlivingMain, testing::Values("--leak-private-server", "--static-context"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "--static-context" ? "ContextInStatic" : "LeakedServer";
+                         });
 
 struct MissingServerCase {
     const char* name;
