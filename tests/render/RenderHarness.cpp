@@ -1,5 +1,6 @@
 #include "RenderHarness.h"
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -29,7 +30,9 @@ RenderEnvironment* renderEnvironment(std::string* error) {
         if (!context) {
             failure = "no GL context: " + context.error();
         } else {
-            auto plugin = host::PluginLibrary::open(FRACTALUME_PLUGIN);
+            // FRACTALUME_RENDER_TEST_PLUGIN runs the suite against another build of the plugin.
+            const char* other = std::getenv("FRACTALUME_RENDER_TEST_PLUGIN");
+            auto plugin = host::PluginLibrary::open(other != nullptr && *other != '\0' ? other : FRACTALUME_PLUGIN);
             if (!plugin) {
                 failure = "plugin not loaded: " + plugin.error();
             } else {

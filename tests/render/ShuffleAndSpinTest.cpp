@@ -4,6 +4,7 @@
 // the moved picture still shows nothing but input colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -129,19 +130,61 @@ TEST_P(TileShuffleTest, MovesEachCellOfTheSixteenGridAsOneBlock) {
     EXPECT_EQ(differing, 0) << report;
 }
 
+class TileShuffleMeanJumpTest : public RenderTest, public ::testing::WithParamInterface<ShuffleCase> {};
+
+TEST_P(TileShuffleMeanJumpTest, IsHalfTheLargestJump) {
+    // sh - 0.5 is spread evenly over [-0.5, 0.5), so over 256 cells the mean size of a jump is
+    // half the largest one, whatever the hash values are in detail.
+    const ShuffleCase row = GetParam();
+    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
+    PluginInstance instance = makeInstance(restingParametersWith({{kTileShuffle, row.shuffle}}));
+    Framebuffer output = makeFramebuffer(kSize, kSize);
+    const Readback picture = renderCoordinates(instance, sampler, output);
+    double sumU = 0.0;
+    double sumV = 0.0;
+    const std::vector<Displacement> moved = displacements(picture, output.rect(), sampler);
+    for (const Displacement& d : moved) {
+        sumU += std::fabs(d.du);
+        sumV += std::fabs(d.dv);
+    }
+    const double meanU = sumU / moved.size();
+    const double meanV = sumV / moved.size();
+    if (row.movesU) {
+        EXPECT_NEAR(meanU, row.maxShiftU / 2.0, row.maxShiftU / 2.0 * 0.2);
+    }
+    if (row.movesV) {
+        EXPECT_NEAR(meanV, row.maxShiftV / 2.0, row.maxShiftV / 2.0 * 0.2);
+    }
+}
+
 // Largest jumps: 0.5 x strength x (0.15 up/down | 0.3 sideways | 0.5 both ways); each band
 // starts again from strength 0 at its lower bound.
-INSTANTIATE_TEST_SUITE_P(
-    Bands, TileShuffleTest,
-    ::testing::Values(ShuffleCase{"LowBandUpDown", 0.2f, 0.0f, 0.5f * 0.6f * 0.15f, false, true},
-                      ShuffleCase{"Exactly033StillUpDown", 0.33f, 0.0f, 0.5f * 0.99f * 0.15f, false, true},
-                      ShuffleCase{"JustAbove033SidewaysFromNearZero", 0.335f, 0.5f * 0.015f * 0.3f, 0.0f, false, false},
-                      ShuffleCase{"MiddleBandSideways", 0.5f, 0.5f * 0.51f * 0.3f, 0.0f, true, false},
-                      ShuffleCase{"Exactly066StillSideways", 0.66f, 0.5f * 0.99f * 0.3f, 0.0f, true, false},
-                      ShuffleCase{"JustAbove066BothFromNearZero", 0.665f, 0.5f * 0.015f * 0.5f, 0.5f * 0.015f * 0.5f,
-                                  false, false},
-                      ShuffleCase{"FullBothWays", 1.0f, 0.5f * 1.02f * 0.5f, 0.5f * 1.02f * 0.5f, true, true}),
-    [](const ::testing::TestParamInfo<ShuffleCase>& info) { return info.param.name; });
+const std::vector<ShuffleCase>& shuffleCases() {
+    static const std::vector<ShuffleCase> cases = {
+        ShuffleCase{"LowBandUpDown", 0.2f, 0.0f, 0.5f * 0.6f * 0.15f, false, true},
+        ShuffleCase{"Exactly033StillUpDown", 0.33f, 0.0f, 0.5f * 0.99f * 0.15f, false, true},
+        ShuffleCase{"JustAbove033SidewaysFromNearZero", 0.335f, 0.5f * 0.015f * 0.3f, 0.0f, false, false},
+        ShuffleCase{"MiddleBandSideways", 0.5f, 0.5f * 0.51f * 0.3f, 0.0f, true, false},
+        ShuffleCase{"Exactly066StillSideways", 0.66f, 0.5f * 0.99f * 0.3f, 0.0f, true, false},
+        ShuffleCase{"JustAbove066BothFromNearZero", 0.665f, 0.5f * 0.015f * 0.5f, 0.5f * 0.015f * 0.5f,
+                    false, false},
+        ShuffleCase{"FullBothWays", 1.0f, 0.5f * 1.02f * 0.5f, 0.5f * 1.02f * 0.5f, true, true},
+    };
+    return cases;
+}
+
+std::vector<ShuffleCase> visiblyMovingShuffleCases() {
+    std::vector<ShuffleCase> moving;
+    for (const ShuffleCase& row : shuffleCases()) {
+        if (row.movesU || row.movesV) moving.push_back(row);
+    }
+    return moving;
+}
+
+std::string shuffleCaseName(const ::testing::TestParamInfo<ShuffleCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Bands, TileShuffleTest, ::testing::ValuesIn(shuffleCases()), shuffleCaseName);
+INSTANTIATE_TEST_SUITE_P(Bands, TileShuffleMeanJumpTest, ::testing::ValuesIn(visiblyMovingShuffleCases()), shuffleCaseName);
 
 class TileShuffleStrengthTest : public RenderTest {};
 
@@ -158,6 +201,55 @@ TEST_F(TileShuffleStrengthTest, AtTheSidewaysBandsTopJumpsFartherThanTheBandBelo
     }
     EXPECT_GT(farJumps, kSize * kSize / 10);
 }
+
+// Two values whose branches move a cell along the same axis by the same hash, sh, at
+// different strengths: every cell's jump scales by the ratio of the strengths.
+struct ShufflePair {
+    std::string name;
+    float weaker;
+    float stronger;
+    bool alongU;
+    float ratio;
+};
+
+void PrintTo(const ShufflePair& pair, std::ostream* out) { *out << pair.name; }
+
+class TileShuffleScaleTest : public RenderTest, public ::testing::WithParamInterface<ShufflePair> {};
+
+TEST_P(TileShuffleScaleTest, EveryCellJumpsInProportionToTheStrength) {
+    const ShufflePair pair = GetParam();
+    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
+    PluginInstance weaker = makeInstance(restingParametersWith({{kTileShuffle, pair.weaker}}));
+    PluginInstance stronger = makeInstance(restingParametersWith({{kTileShuffle, pair.stronger}}));
+    Framebuffer weakerOutput = makeFramebuffer(kSize, kSize);
+    Framebuffer strongerOutput = makeFramebuffer(kSize, kSize);
+    const std::vector<Displacement> small =
+        displacements(renderCoordinates(weaker, sampler, weakerOutput), weakerOutput.rect(), sampler);
+    const std::vector<Displacement> large =
+        displacements(renderCoordinates(stronger, sampler, strongerOutput), strongerOutput.rect(), sampler);
+
+    // Each displacement is read with up to one tolerance of error.
+    const float allowed = kChannelTolerance * (1.0f + pair.ratio);
+    int off = 0;
+    std::string report;
+    for (int i = 0; i < kSize * kSize; ++i) {
+        const float a = pair.alongU ? small[i].du : small[i].dv;
+        const float b = pair.alongU ? large[i].du : large[i].dv;
+        if (std::fabs(b - a * pair.ratio) > allowed && ++off <= 8) {
+            report += "pixel (" + std::to_string(i % kSize) + ", " + std::to_string(i / kSize) + "): jumps " +
+                      std::to_string(a) + " and " + std::to_string(b) + "\n";
+        }
+    }
+    EXPECT_EQ(off, 0) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strengths, TileShuffleScaleTest,
+    ::testing::Values(ShufflePair{"UpDownBand", 0.2f, 0.33f, false, 0.99f / 0.6f},
+                      ShufflePair{"SidewaysBand", 0.5f, 0.66f, true, 0.99f / 0.51f},
+                      // Sideways at 0.66 to both ways at 1.0: the horizontal jump uses sh in both.
+                      ShufflePair{"SidewaysToBothWays", 0.66f, 1.0f, true, (1.02f * 0.5f) / (0.99f * 0.3f)}),
+    [](const ::testing::TestParamInfo<ShufflePair>& info) { return info.param.name; });
 
 // The smallest Voronoi step that always holds: the nearest feature point lies within sqrt(2)
 // grid cells (the fragment's own cell has one), so turning by angle about it moves the sample
@@ -195,6 +287,55 @@ TEST_P(CellSpinTest, TurnsSamplesAboutANearbyFeaturePoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Strengths, CellSpinTest, ::testing::Values(0.001f, 0.2f, 0.5f, 1.0f));
+
+// The same cell construction on the CPU, with the CPU's sin in the hash: different feature
+// points than the GPU's, but spread alike, so the mean distance a sample moves agrees.
+double hashComponent(double x, double y, double a, double b) {
+    const double value = std::sin(x * a + y * b) * 43758.5453;
+    return value - std::floor(value);
+}
+
+double meanSpinDistance(float spin, int width, int height) {
+    const double cellCount = 3.0 + spin * 27.0;
+    const double angle = spin * 3.1415;
+    double sum = 0.0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double stX = (x + 0.5) / width * cellCount;
+            const double stY = (y + 0.5) / height * cellCount;
+            const double cellX = std::floor(stX);
+            const double cellY = std::floor(stY);
+            double nearest = 10.0;
+            for (int ny = -1; ny <= 1; ++ny) {
+                for (int nx = -1; nx <= 1; ++nx) {
+                    const double px = cellX + nx + hashComponent(cellX + nx, cellY + ny, 127.1, 311.7);
+                    const double py = cellY + ny + hashComponent(cellX + nx, cellY + ny, 269.5, 183.3);
+                    nearest = std::min(nearest, std::hypot(stX - px, stY - py));
+                }
+            }
+            sum += 2.0 * std::sin(angle / 2.0) * nearest / cellCount;
+        }
+    }
+    return sum / (static_cast<double>(width) * height);
+}
+
+class CellSpinReachTest : public RenderTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(CellSpinReachTest, MovesSamplesAsFarAsTheCellSizeAndAngleSayOnAverage) {
+    const float spin = GetParam();
+    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
+    PluginInstance instance = makeInstance(restingParametersWith({{kCellSpin, spin}}));
+    Framebuffer output = makeFramebuffer(kSize, kSize);
+    const Readback picture = renderCoordinates(instance, sampler, output);
+    double sum = 0.0;
+    const std::vector<Displacement> moved = displacements(picture, output.rect(), sampler);
+    for (const Displacement& d : moved) sum += std::sqrt(d.du * d.du + d.dv * d.dv);
+    const double expected = meanSpinDistance(spin, kSize, kSize);
+    EXPECT_NEAR(sum / moved.size(), expected, expected * 0.15);
+}
+
+// Enough cells (270 and 900) for the mean to settle.
+INSTANTIATE_TEST_SUITE_P(ManyCells, CellSpinReachTest, ::testing::Values(0.5f, 1.0f));
 
 // A palette of eight colours in blocks: a moved picture may show any of them, nothing else.
 const std::vector<Rgba8>& palette() {
