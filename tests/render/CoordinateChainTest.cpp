@@ -54,6 +54,13 @@ const std::vector<CoordinateCase>& coordinateCases() {
         {"FlyEyeDeadZoneAboveHalf",
          restingParametersWith({{kFlyEye, 0.503f}, {kHBarsCount, 0.5f}, {kHBarsLevel, 1.0f}, {kHBarsSpeed, 1.0f}}), 2,
          GL_CLAMP_TO_EDGE},
+        // Both ends of the dead zone belong to it.
+        {"FlyEyeDeadZoneLowerEnd",
+         restingParametersWith({{kFlyEye, 0.495f}, {kHBarsCount, 0.5f}, {kHBarsLevel, 1.0f}, {kHBarsSpeed, 1.0f}}), 2,
+         GL_CLAMP_TO_EDGE},
+        {"FlyEyeDeadZoneUpperEnd",
+         restingParametersWith({{kFlyEye, 0.505f}, {kHBarsCount, 0.5f}, {kHBarsLevel, 1.0f}, {kHBarsSpeed, 1.0f}}), 2,
+         GL_CLAMP_TO_EDGE},
         {"FlyEyeJustOutsideDeadZone",
          restingParametersWith({{kFlyEye, 0.52f}, {kHBarsCount, 0.5f}, {kHBarsLevel, 1.0f}, {kHBarsSpeed, 1.0f}}), 2,
          GL_CLAMP_TO_EDGE},

@@ -8,7 +8,9 @@
 #include <ostream>
 #include <vector>
 
+#include "CoordinateTextureCache.h"
 #include "PixelProbe.h"
+#include "ReferencePicture.h"
 #include "RenderHarness.h"
 #include "ShaderProgram.h"
 #include "TestPictures.h"
@@ -201,6 +203,46 @@ INSTANTIATE_TEST_SUITE_P(Entry, FrameStateTest,
                                            EntryState{"CapabilitiesOnUnit1Active", GL_TEXTURE1, true, false},
                                            EntryState{"HostProgramUnit2Active", GL_TEXTURE2, false, true}),
                          [](const ::testing::TestParamInfo<EntryState>& info) { return info.param.name; });
+
+class ZeroViewportTest : public RenderTest {
+protected:
+    void TearDown() override {
+        glActiveTexture(GL_TEXTURE0);
+        glDisable(GL_BLEND);
+    }
+};
+
+TEST_F(ZeroViewportTest, FirstFrameOfNoSizeDrawsNothingButRunsTheClock) {
+    const ParameterValues values = restingParametersWith({{kLucy, 4.0f}});
+    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
+    const Texture& input = coordinateTexture(sampler);
+    PluginInstance instance = makeInstance(values);
+    Framebuffer hostTarget = makeFramebuffer(kWidth, kHeight);
+    // The host's framebuffer holds a colour that no frame writes. (The default framebuffer is
+    // left alone: on Xvfb, drawing into the context's pbuffer fails in the X server.)
+    hostTarget.bind();
+    glClearColor(0.2f, 0.4f, 0.6f, 0.8f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const RgbaF untouched{0.2f, 0.4f, 0.6f, 0.8f};
+    glActiveTexture(GL_TEXTURE3);
+    glEnable(GL_BLEND);
+
+    ASSERT_NO_FATAL_FAILURE(renderFrame(instance, input, hostTarget.name(), PixelRect{0, 0, 0, 0}));
+    EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(hostTarget.name()));
+    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING), 0);
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(probeRect(Readback::read(hostTarget.name(), hostTarget.rect()), hostTarget.rect(), untouched))
+        << "the host's framebuffer";
+
+    // The clock moved on in that frame: the next one renders at the second step.
+    Framebuffer output = makeFramebuffer(96, 64);
+    ASSERT_NO_FATAL_FAILURE(renderFrame(instance, input, output));
+    EXPECT_TRUE(probeEach(Readback::read(output.name(), output.rect()), output.rect(),
+                          referencePicture(output.rect(), values, EffectClocks::afterFrames(2, values), sampler),
+                          96 * 64 * 2 / 5));
+}
 
 }  // namespace
 }  // namespace fractalume::render_test
