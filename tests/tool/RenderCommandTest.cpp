@@ -97,6 +97,16 @@ TEST_F(RenderCommand, ASequenceInComesOutFrameForFrameInOrder) {
     }
 }
 
+TEST_F(RenderCommand, APictureOutputShowsTheLastFrameOfAShortInput) {
+    std::filesystem::create_directory(folder.path("in"));
+    writePng(host::Image(24, 16, host::Rgba8{255, 0, 0, 255}), folder.path("in/0.png"));
+    writePng(host::Image(24, 16, host::Rgba8{0, 0, 255, 255}), folder.path("in/1.png"));
+    const auto result = render({"-i", folder.path("in/%d.png"), "-o", folder.path("last.png"), "--frames", "50"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.err.find("rendered 2 frames"), std::string::npos) << result.err;
+    EXPECT_TRUE(pixelNear(loadPng(folder.path("last.png")), 12, 8, host::Rgba8{0, 0, 255, 255}));
+}
+
 TEST_F(RenderCommand, SaysWhatItDidInOneLineWhenStandardErrorIsNotATerminal) {
     const auto result = render({"-o", folder.path("card.png"), "--size", "64x36", "--frames", "4"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;

@@ -125,6 +125,8 @@ int runRender(const RenderOptions& options) {
         if (everyFrame || frame == *frameCount - 1) deliver(readback.read(output->name()));
         progress.frameDone(frame + 1);
     }
+    // The input ran out before the frame count: the target still holds the last frame.
+    if (!everyFrame && frame > 0 && frame < *frameCount) deliver(readback.read(output->name()));
     while (auto pending = readback.collect()) deliver(std::move(pending));
     throwIfInterrupted();
     if (frame == 0) throw CommandError("the input has no frames; nothing was written");
