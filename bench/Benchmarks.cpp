@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -13,13 +14,14 @@
 #include "ParameterPresets.h"
 #include "PluginRenderer.h"
 #include "ResultTable.h"
+#include "StageCostModel.h"
 
 namespace fractalume::bench {
 namespace {
 
 const std::string kFloor = "floor";
 constexpr int kWarmUpFrames = 4;
-constexpr int kSteadyFrames = 60;
+constexpr int kSteadyFrames = 20;
 const FrameSize kLifecycleSize{1280, 720};
 
 using Clock = std::chrono::steady_clock;
@@ -34,10 +36,37 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 bool isLargest(FrameSize size) { return size.width >= 3840; }
 
+// One scene at a time, kept across benchmarks of the same size: making the test card and its
+// texture costs more than many frames at 4K.
+std::unique_ptr<FrameScene> gScene;
+
+const FrameScene* sceneFor(FrameSize size, std::string& error) {
+    if (gScene && gScene->size().width == size.width && gScene->size().height == size.height) return gScene.get();
+    gScene.reset();
+    host::Expected<FrameScene> scene = FrameScene::create(size);
+    if (!scene) {
+        error = scene.error();
+        return nullptr;
+    }
+    gScene = std::make_unique<FrameScene>(std::move(*scene));
+    return gScene.get();
+}
+
+host::Expected<std::unique_ptr<FrameRenderer>> makeRenderer(const FrameScene& scene, const std::string& subject) {
+    if (subject == kFloor) {
+        auto floor = FloorPipeline::create(scene);
+        if (!floor) return host::Error{floor.error()};
+        return std::unique_ptr<FrameRenderer>(std::move(*floor));
+    }
+    auto plugin = PluginRenderer::create(BenchEnvironment::get().plugin(), scene, presetNamed(subject));
+    if (!plugin) return host::Error{plugin.error()};
+    return std::unique_ptr<FrameRenderer>(std::move(*plugin));
+}
+
 // The scene and the renderer of one benchmark, warmed up: the feedback targets exist and the
 // driver has compiled its shader variants.
 struct Setup {
-    std::unique_ptr<FrameScene> scene;
+    const FrameScene* scene = nullptr;
     std::unique_ptr<FrameRenderer> renderer;
     std::string error;
 
@@ -49,27 +78,14 @@ struct Setup {
 
 Setup makeSetup(FrameSize size, const std::string& subject) {
     Setup setup;
-    host::Expected<FrameScene> scene = FrameScene::create(size);
-    if (!scene) {
-        setup.error = scene.error();
+    setup.scene = sceneFor(size, setup.error);
+    if (setup.scene == nullptr) return setup;
+    auto renderer = makeRenderer(*setup.scene, subject);
+    if (!renderer) {
+        setup.error = renderer.error();
         return setup;
     }
-    setup.scene = std::make_unique<FrameScene>(std::move(*scene));
-    if (subject == kFloor) {
-        auto floor = FloorPipeline::create(*setup.scene);
-        if (!floor) {
-            setup.error = floor.error();
-            return setup;
-        }
-        setup.renderer = std::move(*floor);
-    } else {
-        auto plugin = PluginRenderer::create(BenchEnvironment::get().plugin(), *setup.scene, presetNamed(subject));
-        if (!plugin) {
-            setup.error = plugin.error();
-            return setup;
-        }
-        setup.renderer = std::move(*plugin);
-    }
+    setup.renderer = std::move(*renderer);
     for (int i = 0; i < kWarmUpFrames; ++i) setup.frame();
     glFinish();
     return setup;
@@ -79,24 +95,88 @@ void setRatio(benchmark::State& state, const char* counter, double value, std::o
     if (floor && *floor > 0.0) state.counters[counter] = value / *floor;
 }
 
-// One frame as a host sees it: the plugin's calls plus the GPU work they cause.
-void frameTime(benchmark::State& state, FrameSize size, std::string subject) {
-    Setup setup = makeSetup(size, subject);
-    if (!setup.error.empty()) {
-        state.SkipWithError(setup.error.c_str());
-        return;
-    }
-    const Clock::time_point start = Clock::now();
-    for (auto _ : state) {
-        setup.frame();
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// One frame as a host sees it: the plugin's calls plus the GPU work they cause, up to glFinish.
+// Every round renders one frame of the floor and one of each preset in turn (one plugin
+// instance, its values switched through FF_SETPARAMETER between frames), so that other work on
+// the machine falls on all of them alike; each figure is the median of its frames.
+void frameSweep(benchmark::State& state, FrameSize size) {
+    Setup floor = makeSetup(size, kFloor);
+    Setup effect = floor.error.empty() ? makeSetup(size, "defaults") : Setup{};
+    Setup fetchProbe, sineProbe;
+    std::string error = floor.error.empty() ? effect.error : floor.error;
+    for (auto [probe, source] : {std::pair{&fetchProbe, kProbeFourMoreFetchesSource},
+                                 std::pair{&sineProbe, kProbe32SinesSource}}) {
+        if (!error.empty()) break;
+        probe->scene = floor.scene;
+        auto pipeline = FloorPipeline::create(*floor.scene, source);
+        if (!pipeline) {
+            error = pipeline.error();
+            break;
+        }
+        probe->renderer = std::move(*pipeline);
+        probe->frame();
         glFinish();
     }
-    const double frameMs = secondsSince(start) * 1e3 / static_cast<double>(state.iterations());
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["frame_ms"] = frameMs;
-    ResultTable::get().recordFrame({size.label(), subject}, state.iterations(), FrameFigures{frameMs});
-    const auto floor = ResultTable::get().frame({size.label(), kFloor});
-    setRatio(state, "x_floor", frameMs, floor ? std::optional<double>(floor->frameMs) : std::nullopt);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto& plugin = static_cast<PluginRenderer&>(*effect.renderer);
+    const std::vector<ParameterPreset>& presets = parameterPresets();
+    std::vector<std::vector<double>> presetMs(presets.size());
+    std::vector<double> floorMs, fetchProbeMs, sineProbeMs;
+
+    const auto timedFrame = [](const Setup& setup) {
+        const Clock::time_point start = Clock::now();
+        setup.frame();
+        glFinish();
+        return secondsSince(start) * 1e3;
+    };
+    for (auto _ : state) {
+        floorMs.push_back(timedFrame(floor));
+        fetchProbeMs.push_back(timedFrame(fetchProbe));
+        sineProbeMs.push_back(timedFrame(sineProbe));
+        for (std::size_t p = 0; p < presets.size(); ++p) {
+            state.PauseTiming();
+            plugin.applyPreset(presets[p]);
+            // One untimed frame lets the new values settle (trails fill, bars move).
+            effect.frame();
+            glFinish();
+            state.ResumeTiming();
+            presetMs[p].push_back(timedFrame(effect));
+        }
+    }
+
+    const double floorFrame = median(floorMs);
+    ResultTable& table = ResultTable::get();
+    table.recordFrame({size.label(), kFloor}, state.iterations(), FrameFigures{floorFrame});
+    state.counters["floor_ms"] = floorFrame;
+    for (std::size_t p = 0; p < presets.size(); ++p) {
+        const double ms = median(presetMs[p]);
+        table.recordFrame({size.label(), presets[p].name}, state.iterations(), FrameFigures{ms});
+        state.counters[presets[p].name + "_ms"] = ms;
+        state.counters[presets[p].name + "_x_floor"] = ms / floorFrame;
+    }
+
+    const double fetchMs = std::max(0.0, median(fetchProbeMs) - floorFrame) / kProbeExtraFetches;
+    const double sineMs = std::max(0.0, median(sineProbeMs) - floorFrame) / kProbeExtraSines;
+    state.counters["probe_fetch_ms"] = fetchMs;
+    state.counters["probe_sine_ms"] = sineMs;
+    StageCosts costs;
+    costs.floorMs = floorFrame;
+    costs.defaultsMs = median(presetMs[0]);
+    costs.fetchMs = fetchMs;
+    costs.sineMs = sineMs;
+    costs.stages = estimateStages(fetchMs, sineMs);
+    for (const StageEstimate& estimate : costs.stages) {
+        state.counters["stage_" + std::to_string(&estimate - costs.stages.data() + 1) + "_est_ms"] = estimate.ms;
+    }
+    table.recordStageCosts(size.label(), state.iterations(), costs);
 }
 
 // Time spent inside the frame call itself. The GPU is idle at entry (glFinish before, outside
@@ -280,6 +360,8 @@ std::vector<std::string> presetNames() {
 
 }  // namespace
 
+void releaseBenchmarkResources() { gScene.reset(); }
+
 const std::vector<FrameSize>& benchmarkSizes() {
     static const std::vector<FrameSize> sizes = {{640, 360}, {1280, 720}, {1920, 1080}, {3840, 2160}};
     return sizes;
@@ -294,15 +376,14 @@ std::vector<std::string> summarySubjects() {
 void registerBenchmarks() {
     const std::vector<std::string> cpuSubjects = {kFloor, "defaults", "all_stages"};
     for (const FrameSize& size : benchmarkSizes()) {
-        // Keep the 4K runs short: a frame there takes tens of milliseconds on llvmpipe.
-        const double minTime = isLargest(size) ? 0.2 : 0.5;
-        const int cpuIterations = isLargest(size) ? 40 : 150;
-        for (const std::string& subject : summarySubjects()) {
-            benchmark::RegisterBenchmark(("Frame/" + subject + "/" + size.label()).c_str(), frameTime, size, subject)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->MinTime(minTime);
-        }
+        // Keep the 4K runs short: a frame there takes a good part of a second on a busy llvmpipe.
+        const int pixels = size.width * size.height;
+        const int rounds = pixels <= 640 * 360 ? 40 : pixels <= 1280 * 720 ? 24 : pixels <= 1920 * 1080 ? 14 : 6;
+        const int cpuIterations = isLargest(size) ? 20 : 60;
+        benchmark::RegisterBenchmark(("FrameSweep/" + size.label()).c_str(), frameSweep, size)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(rounds);
         for (const std::string& subject : cpuSubjects) {
             benchmark::RegisterBenchmark(("PluginCpu/" + subject + "/" + size.label()).c_str(), cpuTime, size, subject)
                 ->Unit(benchmark::kMicrosecond)

@@ -1,5 +1,6 @@
 // Registers every benchmark of the program with Google Benchmark, in the order they run: for
-// each size the floor first (the figures after it are read against it), then the effect.
+// each size the frame sweep (floor and every preset, interleaved), then the plugin's CPU time
+// and steady-frame resources against the floor's.
 #pragma once
 
 #include <string>
@@ -15,5 +16,8 @@ const std::vector<FrameSize>& benchmarkSizes();
 std::vector<std::string> summarySubjects();
 
 void registerBenchmarks();
+
+// Drops the GL objects kept between benchmarks; needs the context still current.
+void releaseBenchmarkResources();
 
 }  // namespace fractalume::bench

@@ -10,11 +10,16 @@ host::Expected<std::unique_ptr<PluginRenderer>> PluginRenderer::create(const hos
     const FrameSize size = scene.size();
     host::Expected<host::PluginInstance> instance = plugin.instantiate(host::PixelRect{0, 0, size.width, size.height});
     if (!instance) return host::Error{instance.error()};
+    std::unique_ptr<PluginRenderer> renderer(new PluginRenderer(std::move(*instance), scene));
+    if (!renderer->applyPreset(preset)) return host::Error{"the plugin refused the values of preset " + preset.name};
+    return renderer;
+}
+
+bool PluginRenderer::applyPreset(const ParameterPreset& preset) {
     for (FFUInt32 index = 0; index < preset.values.size(); ++index) {
-        if (instance->setParameter(index, preset.values[index]) != FF_SUCCESS)
-            return host::Error{"the plugin refused parameter " + std::to_string(index)};
+        if (instance_.setParameter(index, preset.values[index]) != FF_SUCCESS) return false;
     }
-    return std::unique_ptr<PluginRenderer>(new PluginRenderer(std::move(*instance), scene));
+    return true;
 }
 
 PluginRenderer::PluginRenderer(host::PluginInstance instance, const FrameScene& scene)

@@ -18,6 +18,8 @@ public:
                                                                   const ParameterPreset& preset);
 
     void renderFrame() override;
+    // Sets all fifteen values through FF_SETPARAMETER, as a host does between frames.
+    bool applyPreset(const ParameterPreset& preset);
     FFResult lastResult() const { return lastResult_; }
 
 private:

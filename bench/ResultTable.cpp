@@ -45,7 +45,17 @@ void ResultTable::recordCpu(const Subject& subject, std::int64_t iterations, con
     cpu_[subject].push_back({iterations, figures});
 }
 void ResultTable::recordSteady(const Subject& subject, const SteadyFigures& figures) { steady_[subject] = figures; }
+void ResultTable::recordStageCosts(const std::string& size, std::int64_t iterations, const StageCosts& costs) {
+    auto it = stageCosts_.find(size);
+    if (it == stageCosts_.end() || iterations >= it->second.first) stageCosts_[size] = {iterations, costs};
+}
+
 void ResultTable::recordLifecycle(const std::string& name, double milliseconds, const std::string& note) {
+    for (auto& entry : lifecycle_) {
+        if (entry.first != name) continue;
+        if (milliseconds < entry.second.first) entry.second = {milliseconds, note};
+        return;
+    }
     lifecycle_.push_back({name, {milliseconds, note}});
 }
 
@@ -90,6 +100,54 @@ void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const
         std::fprintf(out, "\n");
     }
 
+    if (!stageCosts_.empty()) {
+        std::fprintf(out, "\nWhere the effect's time above the floor goes: per-frame cost of each stage, priced from "
+                          "its fetches and sines with the probes of the same run (ms, share of defaults - floor)\n\n"
+                          "| stage | extra fetches | sines |");
+        for (const std::string& size : sizes) std::fprintf(out, " %s |", size.c_str());
+        std::fprintf(out, "\n|---|---|---|");
+        for (std::size_t i = 0; i < sizes.size(); ++i) std::fprintf(out, "---|");
+        std::fprintf(out, "\n");
+        const auto row = [&](const std::string& label, const std::string& fetches, const std::string& sines,
+                             auto value) {
+            std::fprintf(out, "| %s | %s | %s |", label.c_str(), fetches.c_str(), sines.c_str());
+            for (const std::string& size : sizes) {
+                auto it = stageCosts_.find(size);
+                if (it == stageCosts_.end()) {
+                    std::fprintf(out, " - |");
+                    continue;
+                }
+                const StageCosts& costs = it->second.second;
+                const double above = costs.defaultsMs - costs.floorMs;
+                const double ms = value(costs);
+                std::fprintf(out, " %.2f (%s) |", ms, above > 0.0 ? formatted("%.0f%%", 100.0 * ms / above).c_str() : "-");
+            }
+            std::fprintf(out, "\n");
+        };
+        const std::vector<StageWork>& work = stageWork();
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            row(work[i].stage, std::to_string(work[i].extraFetches), std::to_string(work[i].sines),
+                [i](const StageCosts& c) { return i < c.stages.size() ? c.stages[i].ms : 0.0; });
+        }
+        const auto stageSum = [](const StageCosts& c) {
+            double sum = 0.0;
+            for (const StageEstimate& e : c.stages) sum += e.ms;
+            return sum;
+        };
+        row("sum of the stages", "", "", stageSum);
+        row("rest (sqrt, floor/fract, divisions, colour conversions, masks)", "", "",
+            [&](const StageCosts& c) { return c.defaultsMs - c.floorMs - stageSum(c); });
+        row("measured: defaults - floor", "", "", [](const StageCosts& c) { return c.defaultsMs - c.floorMs; });
+        std::fprintf(out, "\nProbe prices per frame (ms): ");
+        for (const std::string& size : sizes) {
+            auto it = stageCosts_.find(size);
+            if (it == stageCosts_.end()) continue;
+            std::fprintf(out, "%s: fetch %.3f, sine %.3f; ", size.c_str(), it->second.second.fetchMs,
+                         it->second.second.sineMs);
+        }
+        std::fprintf(out, "\n");
+    }
+
     std::fprintf(out, "\nTime inside FF_PROCESSOPENGL in us, no glFinish inside: wall / calling-thread CPU "
                       "(x floor)\n\n| preset |");
     for (const std::string& size : sizes) std::fprintf(out, " %s |", size.c_str());
@@ -119,7 +177,7 @@ void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const
     if (!steady_.empty()) {
         std::fprintf(out, "\nSteady frame, per frame on the calling thread (goal: 0 from the plugin, 0 GL objects)\n\n"
                           "| size | preset | allocations | from plugin code | from GL driver stack | other | GL "
-                          "objects created | allocating libraries |\n|---|---|---|---|---|---|---|---|\n");
+                          "objects created | allocating libraries (one frame) |\n|---|---|---|---|---|---|---|---|\n");
         for (const auto& [subject, figures] : steady_) {
             std::fprintf(out, "| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %s |\n", subject.size.c_str(),
                          subject.name.c_str(), figures.allocationsPerFrame, figures.pluginAllocationsPerFrame,

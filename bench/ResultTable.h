@@ -12,6 +12,7 @@
 #include "AllocationCounter.h"
 #include "BenchEnvironment.h"
 #include "GlObjectCounter.h"
+#include "StageCostModel.h"
 
 namespace fractalume::bench {
 
@@ -41,6 +42,15 @@ struct SteadyFigures {
     std::string allocationSites;
 };
 
+// Per-frame prices measured by the cost probes, and the stage estimates made from them.
+struct StageCosts {
+    double floorMs = 0.0;     // the floor and the defaults of the same run
+    double defaultsMs = 0.0;
+    double fetchMs = 0.0;
+    double sineMs = 0.0;
+    std::vector<StageEstimate> stages;
+};
+
 class ResultTable {
 public:
     static ResultTable& get();
@@ -51,6 +61,7 @@ public:
     void recordFrame(const Subject& subject, std::int64_t iterations, const FrameFigures& figures);
     void recordCpu(const Subject& subject, std::int64_t iterations, const CpuFigures& figures);
     void recordSteady(const Subject& subject, const SteadyFigures& figures);
+    void recordStageCosts(const std::string& size, std::int64_t iterations, const StageCosts& costs);
     void recordLifecycle(const std::string& name, double milliseconds, const std::string& note);
 
     std::optional<FrameFigures> frame(const Subject& subject) const;
@@ -67,6 +78,8 @@ private:
     Runs<FrameFigures> frames_;
     Runs<CpuFigures> cpu_;
     std::map<Subject, SteadyFigures> steady_;
+    // The latest of the runs with the most iterations.
+    std::map<std::string, std::pair<std::int64_t, StageCosts>> stageCosts_;
     std::vector<std::pair<std::string, std::pair<double, std::string>>> lifecycle_;
 };
 

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "fractalume_bench: cannot write %s\n", summaryPath.c_str());
         }
     }
+    releaseBenchmarkResources();
     BenchEnvironment::stop();
     return 0;
 }
