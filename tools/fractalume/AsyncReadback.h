@@ -1,6 +1,7 @@
-// Reading rendered frames back without stalling the GPU: each frame is read into one of a few
-// pixel buffer objects, and a buffer is mapped only when it comes round again, by which time
-// the copy has long finished. Frames come out in order, a few frames after they were rendered.
+// Reading rendered frames back without making the GL thread wait: frame i is rendered into one
+// of a ring of framebuffers, the read of frame i-1 into a pixel buffer object starts once frame
+// i is under way (so it is finished, or nearly, and the copy does not stall the pipeline), and
+// a buffer is mapped only when it comes round again. Frames come out in order, a few late.
 #pragma once
 
 #include <deque>
@@ -8,26 +9,32 @@
 #include <vector>
 
 #include "FramePixels.h"
+#include "Framebuffer.h"
 #include "GlObject.h"
 
 namespace fractalume::tool {
 
 class AsyncReadback {
 public:
-    AsyncReadback(int width, int height, int buffersInFlight = 3);
+    // Throws CommandError when the render targets cannot be made.
+    AsyncReadback(int width, int height, int depth = 3);
 
-    // Starts reading all of `framebuffer`; when every buffer was busy, first returns the oldest
-    // frame. Leaves the pixel pack buffer binding at 0.
-    std::optional<FramePixels> read(GLuint framebuffer);
+    // The framebuffer to render frame `index` into.
+    GLuint target(int index) const;
+
+    // Starts reading frame `index`, which was rendered into target(index); when every pixel
+    // buffer is busy, first returns the oldest frame. Leaves the pack buffer binding at 0.
+    std::optional<FramePixels> read(int index);
     // The oldest frame still in flight, or nothing once all have come out.
     std::optional<FramePixels> collect();
 
 private:
     int width_, height_;
     std::size_t bytes_;
+    std::vector<host::Framebuffer> targets_;
     std::vector<host::BufferName> buffers_;
     std::deque<std::size_t> inFlight_;
-    std::size_t next_ = 0;
+    std::size_t nextBuffer_ = 0;
 };
 
 }  // namespace fractalume::tool

@@ -10,7 +10,6 @@
 #include "EffectPlugin.h"
 #include "FrameSink.h"
 #include "FrameSource.h"
-#include "Framebuffer.h"
 #include "GlSession.h"
 #include "Interrupt.h"
 #include "PluginLocation.h"
@@ -85,9 +84,6 @@ int runRender(const RenderOptions& options) {
     sinkOptions.encoderThreads = options.encoderThreads;
     std::unique_ptr<FrameSink> sink = openFrameSink(sinkOptions);
 
-    auto output = host::Framebuffer::create(size.width, size.height);
-    if (!output) throw CommandError("cannot make a " + std::to_string(size.width) + "x" + std::to_string(size.height) +
-                                    " render target: " + output.error());
     host::PluginInstance instance = plugin.instantiate(size.width, size.height);
     for (const auto& [index, value] : settings)
         if (instance.setParameter(index, value) != FF_SUCCESS)
@@ -120,13 +116,13 @@ int runRender(const RenderOptions& options) {
         }
         instance.setTime(frame / fps);
         if (instance.processFrame(input.texture().name(), input.texture().width(), input.texture().height(),
-                                  output->name(), viewport) != FF_SUCCESS)
+                                  readback.target(frame), viewport) != FF_SUCCESS)
             throw CommandError("the plugin failed to render frame " + std::to_string(frame));
-        if (everyFrame || frame == *frameCount - 1) deliver(readback.read(output->name()));
+        // The previous frame is read now that this one is queued behind it.
+        if (everyFrame && frame > 0) deliver(readback.read(frame - 1));
         progress.frameDone(frame + 1);
     }
-    // The input ran out before the frame count: the target still holds the last frame.
-    if (!everyFrame && frame > 0 && frame < *frameCount) deliver(readback.read(output->name()));
+    if (frame > 0) deliver(readback.read(frame - 1));
     while (auto pending = readback.collect()) deliver(std::move(pending));
     throwIfInterrupted();
     if (frame == 0) throw CommandError("the input has no frames; nothing was written");
