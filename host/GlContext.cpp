@@ -2,6 +2,8 @@
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,28 @@ bool hasExtension(const char* list, const char* name) {
     }
     return false;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FRACTALUME_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FRACTALUME_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef FRACTALUME_LEAK_CHECKED
+// LeakSanitizer names the code behind a leak only at exit, when libGL has already unloaded the
+// DRI driver it loaded; kept mapped, the driver's own leaks can be named and suppressed.
+void keepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#endif
 
 std::string glString(GLenum name) {
     const auto* text = reinterpret_cast<const char*>(glGetString(name));
@@ -169,6 +193,9 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
 
     if (!glXMakeContextCurrent(display, state->pbuffer, state->pbuffer, state->context) || trap.caught(display))
         return failure("cannot make the context current");
+#ifdef FRACTALUME_LEAK_CHECKED
+    keepGlDriverLoaded();
+#endif
 
     state->vendor = glString(GL_VENDOR);
     state->renderer = glString(GL_RENDERER);
