@@ -1,7 +1,7 @@
-// PNG files written for speed: zlib level 1 with run-length matching and the "sub" filter, no
-// alpha channel when the frame is opaque, rows taken bottom-up
-// straight from a GL-order frame. Frame sequences are written as fast as the effect renders;
-// the files are larger than a slow encoder's and decode identically.
+// PNG files written for speed, for frame sequences that must keep up with the effect: each row
+// gets the "sub" filter, the image is deflated in one call by libdeflate at its fastest level
+// (about twice as fast as zlib's, and smaller), and an opaque frame is stored without its alpha
+// channel. Rows are taken bottom-up straight from a GL-order frame, so nothing is flipped.
 #pragma once
 
 #include <string>
@@ -11,6 +11,7 @@
 namespace fractalume::tool {
 
 // Writes frame to path through a temporary file renamed at the end. Throws CommandError.
+// Safe to call from several threads at once.
 void writePngFile(const FramePixels& frame, const std::string& path);
 
 }  // namespace fractalume::tool
