@@ -42,7 +42,7 @@ class StillSource : public FrameSource {
 public:
     explicit StillSource(FramePixels picture) : picture_(std::move(picture)) {}
     bool next(FramePixels& frame) override {
-        if (frame.bytes.empty()) frame = picture_;
+        frame = picture_;
         return true;
     }
     FrameSize size() const override { return FrameSize{picture_.width, picture_.height}; }
@@ -193,7 +193,7 @@ public:
                     FramePixels frame;
                     if (!inner_->next(frame) || !queue_.push(std::move(frame))) break;
                 }
-            } catch (const std::exception& error) {
+            } catch (...) {
                 failure_ = std::current_exception();
             }
             queue_.close();

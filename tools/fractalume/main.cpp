@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fractalume: %s\n", error.what());
         return kExitFailure;
+    } catch (...) {
+        std::fprintf(stderr, "fractalume: unexpected failure\n");
+        return kExitFailure;
     }
     return kExitUsage;
 }
