@@ -95,15 +95,16 @@ void setRatio(benchmark::State& state, const char* counter, double value, std::o
     if (floor && *floor > 0.0) state.counters[counter] = value / *floor;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
+// Other work on a shared machine only ever adds time to a frame, so the fastest of a subject's
+// interleaved frames is the best estimate of its own cost.
+double fastest(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
 // One frame as a host sees it: the plugin's calls plus the GPU work they cause, up to glFinish.
 // Every round renders one frame of the floor and one of each preset in turn (one plugin
 // instance, its values switched through FF_SETPARAMETER between frames), so that other work on
-// the machine falls on all of them alike; each figure is the median of its frames.
+// the machine falls on all of them alike; each figure is the fastest of its frames.
 void frameSweep(benchmark::State& state, FrameSize size) {
     Setup floor = makeSetup(size, kFloor);
     Setup effect = floor.error.empty() ? makeSetup(size, "defaults") : Setup{};
@@ -152,24 +153,24 @@ void frameSweep(benchmark::State& state, FrameSize size) {
         }
     }
 
-    const double floorFrame = median(floorMs);
+    const double floorFrame = fastest(floorMs);
     ResultTable& table = ResultTable::get();
     table.recordFrame({size.label(), kFloor}, state.iterations(), FrameFigures{floorFrame});
     state.counters["floor_ms"] = floorFrame;
     for (std::size_t p = 0; p < presets.size(); ++p) {
-        const double ms = median(presetMs[p]);
+        const double ms = fastest(presetMs[p]);
         table.recordFrame({size.label(), presets[p].name}, state.iterations(), FrameFigures{ms});
         state.counters[presets[p].name + "_ms"] = ms;
         state.counters[presets[p].name + "_x_floor"] = ms / floorFrame;
     }
 
-    const double fetchMs = std::max(0.0, median(fetchProbeMs) - floorFrame) / kProbeExtraFetches;
-    const double sineMs = std::max(0.0, median(sineProbeMs) - floorFrame) / kProbeExtraSines;
+    const double fetchMs = std::max(0.0, fastest(fetchProbeMs) - floorFrame) / kProbeExtraFetches;
+    const double sineMs = std::max(0.0, fastest(sineProbeMs) - floorFrame) / kProbeExtraSines;
     state.counters["probe_fetch_ms"] = fetchMs;
     state.counters["probe_sine_ms"] = sineMs;
     StageCosts costs;
     costs.floorMs = floorFrame;
-    costs.defaultsMs = median(presetMs[0]);
+    costs.defaultsMs = fastest(presetMs[0]);
     costs.fetchMs = fetchMs;
     costs.sineMs = sineMs;
     costs.stages = estimateStages(fetchMs, sineMs);
