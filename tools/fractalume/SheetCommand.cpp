@@ -1,5 +1,6 @@
 // fractalume sheet: a row per parameter, the values 0, 0.25, 0.5, 0.75 and 1 across, the other
-// parameters at their defaults; each tile is a fresh instance run for enough frames that the
+// parameters at their defaults (but for the few companions a row needs to show anything, named
+// in a caption under the row); each tile is a fresh instance run for enough frames that the
 // animation and the trails show, then labelled with the parameter's name and value.
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "ImageFile.h"
 #include "Interrupt.h"
 #include "PluginLocation.h"
+#include "SheetCompanions.h"
 #include "SheetLabels.h"
 #include "TemporaryFile.h"
 #include "Texture.h"
@@ -66,14 +68,20 @@ int runSheet(const SheetOptions& options) {
     if (!target) throw CommandError("cannot make a render target: " + target.error());
 
     const int cellWidth = tileSize.width + kGap;
-    const int cellHeight = tileSize.height + kLabelHeight + kGap;
+    // Each row has a line for the tile labels and one for its companions' caption.
+    const int cellHeight = tileSize.height + 2 * kLabelHeight + kGap;
     const int rows = static_cast<int>(plugin.parameters().size());
     host::Image sheet(kGap + kColumns * cellWidth, kGap + rows * cellHeight, kBackground);
     for (const auto& parameter : plugin.parameters()) {
+        const std::vector<CompanionSetting> companions = sheetCompanionsFor(plugin, parameter);
+        const int rowTop = kGap + static_cast<int>(parameter.index) * cellHeight;
+        drawLabel(sheet, kGap + 1, rowTop + tileSize.height + kLabelHeight + 1, companionCaption(companions),
+                  kLabelColour);
         for (int column = 0; column < kColumns; ++column) {
             throwIfInterrupted();
             const float value = kColumnValues[column];
             host::PluginInstance instance = plugin.instantiate(tileSize.width, tileSize.height);
+            for (const CompanionSetting& companion : companions) instance.setParameter(companion.index, companion.value);
             instance.setParameter(parameter.index, value);
             for (int frame = 0; frame < options.frames; ++frame) {
                 instance.setTime(frame / 30.0);
@@ -81,7 +89,7 @@ int runSheet(const SheetOptions& options) {
                     throw CommandError("the plugin failed to render a tile of '" + parameter.name + "'");
             }
             const int left = kGap + column * cellWidth;
-            const int top = kGap + static_cast<int>(parameter.index) * cellHeight;
+            const int top = rowTop;
             copyTile(sheet, host::readFramebuffer(*target), left, top);
             // A long name loses letters from its end; the value always shows.
             std::string name = parameter.name;
