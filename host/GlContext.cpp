@@ -71,6 +71,55 @@ void keepGlDriverLoaded() {
 }
 #endif
 
+// Mesa's software rasteriser copies the front buffer into a pbuffer with XShmPutImage at the
+// depth of the configuration's X visual, while the server makes the pbuffer as deep as the
+// colour buffer: a 32-bit configuration tied to a 24-bit visual turns the first draw into
+// framebuffer 0 into a BadMatch. So take an 8-bit configuration whose visual, if it has one, is
+// as deep as its colour buffer, with alpha where the server offers that (a 32-bit visual).
+GLXFBConfig choosePbufferConfig(Display* display, int screen) {
+    const int attributes[] = {GLX_DRAWABLE_TYPE,
+                              GLX_PBUFFER_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_ALPHA_SIZE,
+                              0,
+                              None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, screen, attributes, &count);
+    GLXFBConfig withAlpha = nullptr, withoutAlpha = nullptr, firstWithAlpha = nullptr;
+    for (int i = 0; i < count; ++i) {
+        auto attribute = [&](int name) {
+            int value = 0;
+            glXGetFBConfigAttrib(display, configs[i], name, &value);
+            return value;
+        };
+        const int alpha = attribute(GLX_ALPHA_SIZE);
+        if (attribute(GLX_RED_SIZE) != 8 || attribute(GLX_GREEN_SIZE) != 8 || attribute(GLX_BLUE_SIZE) != 8 ||
+            (alpha != 8 && alpha != 0))
+            continue;
+        if (alpha == 8 && !firstWithAlpha)
+            firstWithAlpha = configs[i];
+        XVisualInfo* visual = glXGetVisualFromFBConfig(display, configs[i]);
+        const bool depthsAgree = !visual || visual->depth == attribute(GLX_BUFFER_SIZE);
+        if (visual)
+            XFree(visual);
+        if (depthsAgree && alpha == 8 && !withAlpha)
+            withAlpha = configs[i];
+        if (depthsAgree && alpha == 0 && !withoutAlpha)
+            withoutAlpha = configs[i];
+    }
+    if (configs)
+        XFree(configs);
+    // With none of those, framebuffer 0 stays unsafe, but framebuffer objects work on any.
+    return withAlpha ? withAlpha : withoutAlpha ? withoutAlpha : firstWithAlpha;
+}
+
 std::string glString(GLenum name) {
     const auto* text = reinterpret_cast<const char*>(glGetString(name));
     return text ? text : "";
@@ -140,28 +189,9 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
     if (!glXQueryVersion(display, &glxMajor, &glxMinor) || glxMajor < 1 || (glxMajor == 1 && glxMinor < 3))
         return failure("display '" + state->displayName + "' offers no GLX 1.3");
 
-    const int configAttributes[] = {GLX_DRAWABLE_TYPE,
-                                    GLX_PBUFFER_BIT,
-                                    GLX_RENDER_TYPE,
-                                    GLX_RGBA_BIT,
-                                    GLX_RED_SIZE,
-                                    8,
-                                    GLX_GREEN_SIZE,
-                                    8,
-                                    GLX_BLUE_SIZE,
-                                    8,
-                                    GLX_ALPHA_SIZE,
-                                    8,
-                                    None};
-    int configCount = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(display, screen, configAttributes, &configCount);
-    if (!configs || configCount == 0) {
-        if (configs)
-            XFree(configs);
+    const GLXFBConfig config = choosePbufferConfig(display, screen);
+    if (!config)
         return failure("display '" + state->displayName + "' has no 8-bit RGBA pbuffer configuration");
-    }
-    const GLXFBConfig config = configs[0];
-    XFree(configs);
 
     XErrorTrap trap;
     const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, options.pbufferWidth, GLX_PBUFFER_HEIGHT, options.pbufferHeight,
