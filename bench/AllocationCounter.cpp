@@ -45,7 +45,8 @@ thread_local bool tCounting = false;
 thread_local bool tInHook = false;
 
 void noteAllocation(std::size_t size) {
-    if (!tCounting) return;
+    if (!tCounting)
+        return;
     ++gTotal;
     gBytes += size;
     // An allocation made by the stack walk itself, or one past the record store, is counted
@@ -64,12 +65,16 @@ void anchorInThisExecutable() {}
 
 const void* baseOf(const void* address, const char** fileName) {
     Dl_info info{};
-    if (dladdr(address, &info) == 0) return nullptr;
-    if (fileName != nullptr) *fileName = info.dli_fname;
+    if (dladdr(address, &info) == 0)
+        return nullptr;
+    if (fileName != nullptr)
+        *fileName = info.dli_fname;
     return info.dli_fbase;
 }
 
-bool contains(const char* text, const char* part) { return text != nullptr && std::strstr(text, part) != nullptr; }
+bool contains(const char* text, const char* part) {
+    return text != nullptr && std::strstr(text, part) != nullptr;
+}
 
 bool isAllocatorLayer(const void* base, const char* name, const void* executableBase) {
     return base == executableBase || contains(name, "libc.so") || contains(name, "libstdc++") ||
@@ -77,11 +82,12 @@ bool isAllocatorLayer(const void* base, const char* name, const void* executable
 }
 
 bool isDriverStack(const char* name) {
-    static const char* const kParts[] = {"libGL", "libglapi", "libgallium", "_dri.so", "libLLVM", "libX11",
-                                         "libxcb", "libdrm", "libexpat", "libz.so", "libzstd", "libxshmfence",
+    static const char* const kParts[] = {"libGL",   "libglapi",  "libgallium", "_dri.so",   "libLLVM", "libX11",
+                                         "libxcb",  "libdrm",    "libexpat",   "libz.so",   "libzstd", "libxshmfence",
                                          "libXext", "libXfixes", "libXxf86vm", "libX11-xcb"};
     for (const char* part : kParts) {
-        if (contains(name, part)) return true;
+        if (contains(name, part))
+            return true;
     }
     return false;
 }
@@ -94,7 +100,9 @@ bool isDriverStack(const char* name) {
 
 }  // namespace
 
-void setPluginAddress(const void* addressInPlugin) { gPluginBase = baseOf(addressInPlugin, nullptr); }
+void setPluginAddress(const void* addressInPlugin) {
+    gPluginBase = baseOf(addressInPlugin, nullptr);
+}
 
 void beginCountingAllocations() {
     gRecordCount = 0;
@@ -120,7 +128,8 @@ AllocationTally endCountingAllocations() {
         for (int f = 1; f < record.depth; ++f) {
             const char* name = nullptr;
             const void* base = baseOf(record.frames[f], &name);
-            if (base == nullptr || isAllocatorLayer(base, name, executableBase)) continue;
+            if (base == nullptr || isAllocatorLayer(base, name, executableBase))
+                continue;
             owner = name;
             ownerBase = base;
             break;
@@ -140,8 +149,7 @@ AllocationTally endCountingAllocations() {
         }
     }
     gLastSites.assign(sites.begin(), sites.end());
-    std::sort(gLastSites.begin(), gLastSites.end(),
-              [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::sort(gLastSites.begin(), gLastSites.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return tally;
 }
 
@@ -150,8 +158,10 @@ std::string describeLastAllocationSites(std::size_t maxEntries) {
     for (std::size_t i = 0; i < gLastSites.size() && i < maxEntries; ++i) {
         const std::string& path = gLastSites[i].first;
         const std::size_t slash = path.rfind('/');
-        if (!text.empty()) text += ", ";
-        text += (slash == std::string::npos ? path : path.substr(slash + 1)) + " x" + std::to_string(gLastSites[i].second);
+        if (!text.empty())
+            text += ", ";
+        text +=
+            (slash == std::string::npos ? path : path.substr(slash + 1)) + " x" + std::to_string(gLastSites[i].second);
     }
     return text;
 }
@@ -199,10 +209,12 @@ void* aligned_alloc(std::size_t alignment, std::size_t size) {
 }
 
 int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
-    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
     noteAllocation(size);
     void* pointer = __libc_memalign(alignment, size);
-    if (pointer == nullptr) return ENOMEM;
+    if (pointer == nullptr)
+        return ENOMEM;
     *result = pointer;
     return 0;
 }
@@ -222,25 +234,33 @@ void* pvalloc(std::size_t size) {
 namespace {
 void* allocateOrThrow(std::size_t size) {
     for (;;) {
-        if (void* pointer = std::malloc(size == 0 ? 1 : size)) return pointer;
+        if (void* pointer = std::malloc(size == 0 ? 1 : size))
+            return pointer;
         std::new_handler handler = std::get_new_handler();
-        if (handler == nullptr) throw std::bad_alloc();
+        if (handler == nullptr)
+            throw std::bad_alloc();
         handler();
     }
 }
 
 void* allocateAlignedOrThrow(std::size_t size, std::align_val_t alignment) {
     for (;;) {
-        if (void* pointer = memalign(static_cast<std::size_t>(alignment), size == 0 ? 1 : size)) return pointer;
+        if (void* pointer = memalign(static_cast<std::size_t>(alignment), size == 0 ? 1 : size))
+            return pointer;
         std::new_handler handler = std::get_new_handler();
-        if (handler == nullptr) throw std::bad_alloc();
+        if (handler == nullptr)
+            throw std::bad_alloc();
         handler();
     }
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return allocateOrThrow(size); }
-void* operator new[](std::size_t size) { return allocateOrThrow(size); }
+void* operator new(std::size_t size) {
+    return allocateOrThrow(size);
+}
+void* operator new[](std::size_t size) {
+    return allocateOrThrow(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return allocateOrThrow(size);
@@ -255,16 +275,34 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void* operator new(std::size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow(size, alignment); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return allocateAlignedOrThrow(size, alignment);
+}
 void* operator new[](std::size_t size, std::align_val_t alignment) {
     return allocateAlignedOrThrow(size, alignment);
 }
 
-void operator delete(void* pointer) noexcept { std::free(pointer); }
-void operator delete[](void* pointer) noexcept { std::free(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { std::free(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { std::free(pointer); }
-void operator delete(void* pointer, std::align_val_t) noexcept { std::free(pointer); }
-void operator delete[](void* pointer, std::align_val_t) noexcept { std::free(pointer); }
-void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept { std::free(pointer); }
-void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept { std::free(pointer); }
+void operator delete(void* pointer) noexcept {
+    std::free(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    std::free(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    std::free(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+    std::free(pointer);
+}
+void operator delete(void* pointer, std::align_val_t) noexcept {
+    std::free(pointer);
+}
+void operator delete[](void* pointer, std::align_val_t) noexcept {
+    std::free(pointer);
+}
+void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept {
+    std::free(pointer);
+}
+void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept {
+    std::free(pointer);
+}

@@ -14,11 +14,13 @@ std::unique_ptr<BenchEnvironment> gEnvironment;
 
 std::string currentLoadAverage() {
     std::FILE* file = std::fopen("/proc/loadavg", "r");
-    if (file == nullptr) return "unknown";
+    if (file == nullptr)
+        return "unknown";
     double one = 0.0, five = 0.0, fifteen = 0.0;
     const int read = std::fscanf(file, "%lf %lf %lf", &one, &five, &fifteen);
     std::fclose(file);
-    if (read != 3) return "unknown";
+    if (read != 3)
+        return "unknown";
     char text[64];
     std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
     return text;
@@ -53,6 +55,8 @@ void BenchEnvironment::stop() {
     gEnvironment.reset();
 }
 
-BenchEnvironment& BenchEnvironment::get() { return *gEnvironment; }
+BenchEnvironment& BenchEnvironment::get() {
+    return *gEnvironment;
+}
 
 }  // namespace fractalume::bench

@@ -32,16 +32,21 @@ double threadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
-bool isLargest(FrameSize size) { return size.width >= 3840; }
+bool isLargest(FrameSize size) {
+    return size.width >= 3840;
+}
 
 // One scene at a time, kept across benchmarks of the same size: making the test card and its
 // texture costs more than many frames at 4K.
 std::unique_ptr<FrameScene> gScene;
 
 const FrameScene* sceneFor(FrameSize size, std::string& error) {
-    if (gScene && gScene->size().width == size.width && gScene->size().height == size.height) return gScene.get();
+    if (gScene && gScene->size().width == size.width && gScene->size().height == size.height)
+        return gScene.get();
     gScene.reset();
     host::Expected<FrameScene> scene = FrameScene::create(size);
     if (!scene) {
@@ -55,11 +60,13 @@ const FrameScene* sceneFor(FrameSize size, std::string& error) {
 host::Expected<std::unique_ptr<FrameRenderer>> makeRenderer(const FrameScene& scene, const std::string& subject) {
     if (subject == kFloor) {
         auto floor = FloorPipeline::create(scene);
-        if (!floor) return host::Error{floor.error()};
+        if (!floor)
+            return host::Error{floor.error()};
         return std::unique_ptr<FrameRenderer>(std::move(*floor));
     }
     auto plugin = PluginRenderer::create(BenchEnvironment::get().plugin(), scene, presetNamed(subject));
-    if (!plugin) return host::Error{plugin.error()};
+    if (!plugin)
+        return host::Error{plugin.error()};
     return std::unique_ptr<FrameRenderer>(std::move(*plugin));
 }
 
@@ -79,20 +86,23 @@ struct Setup {
 Setup makeSetup(FrameSize size, const std::string& subject) {
     Setup setup;
     setup.scene = sceneFor(size, setup.error);
-    if (setup.scene == nullptr) return setup;
+    if (setup.scene == nullptr)
+        return setup;
     auto renderer = makeRenderer(*setup.scene, subject);
     if (!renderer) {
         setup.error = renderer.error();
         return setup;
     }
     setup.renderer = std::move(*renderer);
-    for (int i = 0; i < kWarmUpFrames; ++i) setup.frame();
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        setup.frame();
     glFinish();
     return setup;
 }
 
 void setRatio(benchmark::State& state, const char* counter, double value, std::optional<double> floor) {
-    if (floor && *floor > 0.0) state.counters[counter] = value / *floor;
+    if (floor && *floor > 0.0)
+        state.counters[counter] = value / *floor;
 }
 
 // Other work on a shared machine only ever adds time to a frame, so the fastest of a subject's
@@ -110,9 +120,10 @@ void frameSweep(benchmark::State& state, FrameSize size) {
     Setup effect = floor.error.empty() ? makeSetup(size, "defaults") : Setup{};
     Setup fetchProbe, sineProbe;
     std::string error = floor.error.empty() ? effect.error : floor.error;
-    for (auto [probe, source] : {std::pair{&fetchProbe, kProbeFourMoreFetchesSource},
-                                 std::pair{&sineProbe, kProbe32SinesSource}}) {
-        if (!error.empty()) break;
+    for (auto [probe, source] :
+         {std::pair{&fetchProbe, kProbeFourMoreFetchesSource}, std::pair{&sineProbe, kProbe32SinesSource}}) {
+        if (!error.empty())
+            break;
         probe->scene = floor.scene;
         auto pipeline = FloorPipeline::create(*floor.scene, source);
         if (!pipeline) {
@@ -237,7 +248,8 @@ void steadyFrameResources(benchmark::State& state, FrameSize size, std::string s
         sum.fromPlugin += tally.fromPlugin;
         sum.fromDriver += tally.fromDriver;
         sum.fromOther += tally.fromOther;
-        if (tally.total > 0 && sites.empty()) sites = describeLastAllocationSites(4);
+        if (tally.total > 0 && sites.empty())
+            sites = describeLastAllocationSites(4);
     }
     const double n = static_cast<double>(state.iterations());
     SteadyFigures figures;
@@ -252,11 +264,14 @@ void steadyFrameResources(benchmark::State& state, FrameSize size, std::string s
     state.counters["allocs_driver"] = figures.driverAllocationsPerFrame;
     state.counters["allocs_other"] = figures.otherAllocationsPerFrame;
     state.counters["gl_objects"] = figures.glObjectsPerFrame;
-    if (!sites.empty()) state.SetLabel(sites);
+    if (!sites.empty())
+        state.SetLabel(sites);
     ResultTable::get().recordSteady({size.label(), subject}, figures);
 }
 
-host::PixelRect lifecycleViewport() { return host::PixelRect{0, 0, kLifecycleSize.width, kLifecycleSize.height}; }
+host::PixelRect lifecycleViewport() {
+    return host::PixelRect{0, 0, kLifecycleSize.width, kLifecycleSize.height};
+}
 
 std::string objectsNote(double perCall) {
     char text[96];
@@ -286,8 +301,20 @@ void instantiateGl(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["gl_objects"] = static_cast<double>(glObjects) / n;
+
+    // One more, untimed, with the allocations counted: the instance itself is the plugin's own
+    // allocation, so this also shows that the attribution sees the plugin's code.
+    beginCountingAllocations();
+    host::Expected<host::PluginInstance> counted = plugin.instantiate(lifecycleViewport());
+    const AllocationTally tally = endCountingAllocations();
+    if (counted)
+        counted->release();
+    state.counters["allocs_plugin"] = static_cast<double>(tally.fromPlugin);
+    state.counters["allocs_driver"] = static_cast<double>(tally.fromDriver);
     ResultTable::get().recordLifecycle("FF_INSTANTIATEGL", total * 1e3 / n,
-                                       objectsNote(static_cast<double>(glObjects) / n));
+                                       objectsNote(static_cast<double>(glObjects) / n) +
+                                           "; allocations: " + std::to_string(tally.fromPlugin) + " from the plugin, " +
+                                           std::to_string(tally.fromDriver) + " from the GL driver stack");
 }
 
 // The first FF_PROCESSOPENGL of a new instance: it creates the feedback targets, and the
@@ -355,13 +382,16 @@ void deinstantiateGl(benchmark::State& state) {
 
 std::vector<std::string> presetNames() {
     std::vector<std::string> names;
-    for (const ParameterPreset& preset : parameterPresets()) names.push_back(preset.name);
+    for (const ParameterPreset& preset : parameterPresets())
+        names.push_back(preset.name);
     return names;
 }
 
 }  // namespace
 
-void releaseBenchmarkResources() { gScene.reset(); }
+void releaseBenchmarkResources() {
+    gScene.reset();
+}
 
 const std::vector<FrameSize>& benchmarkSizes() {
     static const std::vector<FrameSize> sizes = {{640, 360}, {1280, 720}, {1920, 1080}, {3840, 2160}};
@@ -370,7 +400,8 @@ const std::vector<FrameSize>& benchmarkSizes() {
 
 std::vector<std::string> summarySubjects() {
     std::vector<std::string> subjects = {kFloor};
-    for (const std::string& name : presetNames()) subjects.push_back(name);
+    for (const std::string& name : presetNames())
+        subjects.push_back(name);
     return subjects;
 }
 

@@ -70,9 +70,11 @@ host::Expected<std::unique_ptr<FloorPipeline>> FloorPipeline::create(const Frame
     const std::vector<host::AttributeBinding> attributes = {{0, "aPos"}};
     host::Expected<host::ShaderProgram> passThrough = host::ShaderProgram::build(
         kVertexSource, fragmentSource != nullptr ? fragmentSource : kPassThroughSource, attributes);
-    if (!passThrough) return host::Error{passThrough.error()};
+    if (!passThrough)
+        return host::Error{passThrough.error()};
     host::Expected<host::ShaderProgram> copy = host::ShaderProgram::build(kVertexSource, kCopySource, attributes);
-    if (!copy) return host::Error{copy.error()};
+    if (!copy)
+        return host::Error{copy.error()};
     return std::unique_ptr<FloorPipeline>(new FloorPipeline(scene, std::move(*passThrough), std::move(*copy)));
 }
 

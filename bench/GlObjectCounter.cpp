@@ -1,12 +1,11 @@
 #include "GlObjectCounter.h"
 
+#include <GL/glx.h>
 #include <dlfcn.h>
 
 #include <cstring>
 
 #include "GlApi.h"
-
-#include <GL/glx.h>
 
 namespace fractalume::bench {
 namespace {
@@ -18,17 +17,34 @@ GlObjectTally gTally;
 std::size_t gWrapped = 0;
 
 void note(Kind kind, long count) {
-    if (!tCounting || count <= 0) return;
+    if (!tCounting || count <= 0)
+        return;
     const auto n = static_cast<std::size_t>(count);
     switch (kind) {
-        case Kind::Texture: gTally.textures += n; break;
-        case Kind::Framebuffer: gTally.framebuffers += n; break;
-        case Kind::Renderbuffer: gTally.renderbuffers += n; break;
-        case Kind::Buffer: gTally.buffers += n; break;
-        case Kind::VertexArray: gTally.vertexArrays += n; break;
-        case Kind::Shader: gTally.shaders += n; break;
-        case Kind::Program: gTally.programs += n; break;
-        case Kind::Other: gTally.other += n; break;
+    case Kind::Texture:
+        gTally.textures += n;
+        break;
+    case Kind::Framebuffer:
+        gTally.framebuffers += n;
+        break;
+    case Kind::Renderbuffer:
+        gTally.renderbuffers += n;
+        break;
+    case Kind::Buffer:
+        gTally.buffers += n;
+        break;
+    case Kind::VertexArray:
+        gTally.vertexArrays += n;
+        break;
+    case Kind::Shader:
+        gTally.shaders += n;
+        break;
+    case Kind::Program:
+        gTally.programs += n;
+        break;
+    case Kind::Other:
+        gTally.other += n;
+        break;
     }
 }
 
@@ -61,7 +77,8 @@ struct CreateShader {
     static inline CreateShaderFn real = nullptr;
     static GLuint APIENTRY wrap(GLenum stage) {
         const GLuint name = real(stage);
-        if (name != 0) note(Kind::Shader, 1);
+        if (name != 0)
+            note(Kind::Shader, 1);
         return name;
     }
 };
@@ -70,7 +87,8 @@ struct CreateProgram {
     static inline CreateProgramFn real = nullptr;
     static GLuint APIENTRY wrap() {
         const GLuint name = real();
-        if (name != 0) note(Kind::Program, 1);
+        if (name != 0)
+            note(Kind::Program, 1);
         return name;
     }
 };
@@ -78,7 +96,8 @@ struct FenceSync {
     static inline FenceSyncFn real = nullptr;
     static GLsync APIENTRY wrap(GLenum condition, GLbitfield flags) {
         GLsync sync = real(condition, flags);
-        if (sync != nullptr) note(Kind::Other, 1);
+        if (sync != nullptr)
+            note(Kind::Other, 1);
         return sync;
     }
 };
@@ -138,11 +157,13 @@ GetProcFn realGetProcAddress() {
 
 // Hands out the wrapper for a creator, remembering the real entry point behind it.
 void* wrapIfCreator(const char* name, void* real) {
-    if (real == nullptr) return nullptr;
+    if (real == nullptr)
+        return nullptr;
     std::size_t count = 0;
     const WrappedEntry* entries = wrappedEntries(count);
     for (std::size_t i = 0; i < count; ++i) {
-        if (std::strcmp(entries[i].name, name) != 0) continue;
+        if (std::strcmp(entries[i].name, name) != 0)
+            continue;
         if (*entries[i].realSlot == nullptr) {
             *entries[i].realSlot = real;
             ++gWrapped;
@@ -154,7 +175,8 @@ void* wrapIfCreator(const char* name, void* real) {
 
 __GLXextFuncPtr lookUp(const GLubyte* procName) {
     GetProcFn real = realGetProcAddress();
-    if (real == nullptr || procName == nullptr) return nullptr;
+    if (real == nullptr || procName == nullptr)
+        return nullptr;
     void* function = reinterpret_cast<void*>(real(procName));
     return reinterpret_cast<__GLXextFuncPtr>(wrapIfCreator(reinterpret_cast<const char*>(procName), function));
 }
@@ -176,7 +198,9 @@ GlObjectTally endCountingGlObjects() {
     return gTally;
 }
 
-std::size_t wrappedGlEntryPoints() { return gWrapped; }
+std::size_t wrappedGlEntryPoints() {
+    return gWrapped;
+}
 
 }  // namespace fractalume::bench
 
@@ -185,9 +209,13 @@ using namespace fractalume::bench;
 // Interposed for every library in the process: they bind to the executable's definitions first.
 extern "C" {
 
-__GLXextFuncPtr glXGetProcAddressARB(const GLubyte* procName) { return lookUp(procName); }
+__GLXextFuncPtr glXGetProcAddressARB(const GLubyte* procName) {
+    return lookUp(procName);
+}
 
-void (*glXGetProcAddress(const GLubyte* procName))(void) { return lookUp(procName); }
+void (*glXGetProcAddress(const GLubyte* procName))(void) {
+    return lookUp(procName);
+}
 
 void APIENTRY glGenTextures(GLsizei n, GLuint* textures) {
     static const GenFn real = realExport<GenFn>("glGenTextures");
@@ -198,7 +226,8 @@ void APIENTRY glGenTextures(GLsizei n, GLuint* textures) {
 GLuint APIENTRY glGenLists(GLsizei range) {
     static const GenListsFn real = realExport<GenListsFn>("glGenLists");
     const GLuint first = real(range);
-    if (first != 0) note(Kind::Other, range);
+    if (first != 0)
+        note(Kind::Other, range);
     return first;
 }
 

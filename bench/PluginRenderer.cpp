@@ -9,15 +9,18 @@ host::Expected<std::unique_ptr<PluginRenderer>> PluginRenderer::create(const hos
                                                                        const ParameterPreset& preset) {
     const FrameSize size = scene.size();
     host::Expected<host::PluginInstance> instance = plugin.instantiate(host::PixelRect{0, 0, size.width, size.height});
-    if (!instance) return host::Error{instance.error()};
+    if (!instance)
+        return host::Error{instance.error()};
     std::unique_ptr<PluginRenderer> renderer(new PluginRenderer(std::move(*instance), scene));
-    if (!renderer->applyPreset(preset)) return host::Error{"the plugin refused the values of preset " + preset.name};
+    if (!renderer->applyPreset(preset))
+        return host::Error{"the plugin refused the values of preset " + preset.name};
     return renderer;
 }
 
 bool PluginRenderer::applyPreset(const ParameterPreset& preset) {
     for (FFUInt32 index = 0; index < preset.values.size(); ++index) {
-        if (instance_.setParameter(index, preset.values[index]) != FF_SUCCESS) return false;
+        if (instance_.setParameter(index, preset.values[index]) != FF_SUCCESS)
+            return false;
     }
     return true;
 }

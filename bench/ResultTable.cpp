@@ -10,12 +10,15 @@ namespace {
 template <typename Figures, typename Key>
 std::optional<Figures> settled(const std::vector<std::pair<std::int64_t, Figures>>& runs, Key key) {
     std::int64_t most = 0;
-    for (const auto& run : runs) most = std::max(most, run.first);
+    for (const auto& run : runs)
+        most = std::max(most, run.first);
     std::vector<Figures> kept;
     for (const auto& run : runs) {
-        if (run.first == most) kept.push_back(run.second);
+        if (run.first == most)
+            kept.push_back(run.second);
     }
-    if (kept.empty()) return std::nullopt;
+    if (kept.empty())
+        return std::nullopt;
     return *std::min_element(kept.begin(), kept.end(),
                              [&](const Figures& a, const Figures& b) { return key(a) < key(b); });
 }
@@ -27,7 +30,8 @@ std::string formatted(const char* format, double value) {
 }
 
 std::string ratio(double value, std::optional<double> floor) {
-    if (!floor || *floor <= 0.0) return "n/a";
+    if (!floor || *floor <= 0.0)
+        return "n/a";
     return formatted("%.2f", value / *floor);
 }
 
@@ -44,16 +48,21 @@ void ResultTable::recordFrame(const Subject& subject, std::int64_t iterations, c
 void ResultTable::recordCpu(const Subject& subject, std::int64_t iterations, const CpuFigures& figures) {
     cpu_[subject].push_back({iterations, figures});
 }
-void ResultTable::recordSteady(const Subject& subject, const SteadyFigures& figures) { steady_[subject] = figures; }
+void ResultTable::recordSteady(const Subject& subject, const SteadyFigures& figures) {
+    steady_[subject] = figures;
+}
 void ResultTable::recordStageCosts(const std::string& size, std::int64_t iterations, const StageCosts& costs) {
     auto it = stageCosts_.find(size);
-    if (it == stageCosts_.end() || iterations >= it->second.first) stageCosts_[size] = {iterations, costs};
+    if (it == stageCosts_.end() || iterations >= it->second.first)
+        stageCosts_[size] = {iterations, costs};
 }
 
 void ResultTable::recordLifecycle(const std::string& name, double milliseconds, const std::string& note) {
     for (auto& entry : lifecycle_) {
-        if (entry.first != name) continue;
-        if (milliseconds < entry.second.first) entry.second = {milliseconds, note};
+        if (entry.first != name)
+            continue;
+        if (milliseconds < entry.second.first)
+            entry.second = {milliseconds, note};
         return;
     }
     lifecycle_.push_back({name, {milliseconds, note}});
@@ -61,29 +70,32 @@ void ResultTable::recordLifecycle(const std::string& name, double milliseconds, 
 
 std::optional<FrameFigures> ResultTable::frame(const Subject& subject) const {
     auto it = frames_.find(subject);
-    if (it == frames_.end()) return std::nullopt;
+    if (it == frames_.end())
+        return std::nullopt;
     return settled(it->second, [](const FrameFigures& f) { return f.frameMs; });
 }
 
 std::optional<CpuFigures> ResultTable::cpu(const Subject& subject) const {
     auto it = cpu_.find(subject);
-    if (it == cpu_.end()) return std::nullopt;
+    if (it == cpu_.end())
+        return std::nullopt;
     return settled(it->second, [](const CpuFigures& f) { return f.wallUs; });
 }
 
 void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const std::vector<std::string>& sizes,
                                const std::vector<std::string>& subjects) const {
-    std::fprintf(out, "\nMachine: %u cores (nproc), GL_RENDERER %s, GL_VERSION %s, LP_NUM_THREADS %s\n",
-                 machine.cores, machine.glRenderer.c_str(), machine.glVersion.c_str(),
-                 machine.rasteriserThreads.c_str());
+    std::fprintf(out, "\nMachine: %u cores (nproc), GL_RENDERER %s, GL_VERSION %s, LP_NUM_THREADS %s\n", machine.cores,
+                 machine.glRenderer.c_str(), machine.glVersion.c_str(), machine.rasteriserThreads.c_str());
     std::fprintf(out, "Load average (1, 5, 15 min) at start: %s; at end: %s\n", machine.loadAtStart.c_str(),
                  currentLoadAverage().c_str());
     std::fprintf(out, "Each figure is the fastest of the measured runs (other work on the machine only adds time).\n");
 
     std::fprintf(out, "\nFrame time in ms, GPU work included (x floor in brackets)\n\n| preset |");
-    for (const std::string& size : sizes) std::fprintf(out, " %s |", size.c_str());
+    for (const std::string& size : sizes)
+        std::fprintf(out, " %s |", size.c_str());
     std::fprintf(out, "\n|---|");
-    for (std::size_t i = 0; i < sizes.size(); ++i) std::fprintf(out, "---|");
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        std::fprintf(out, "---|");
     std::fprintf(out, "\n");
     for (const std::string& name : subjects) {
         std::fprintf(out, "| %s |", name.c_str());
@@ -101,12 +113,15 @@ void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const
     }
 
     if (!stageCosts_.empty()) {
-        std::fprintf(out, "\nWhere the effect's time above the floor goes: per-frame cost of each stage, priced from "
-                          "its fetches and sines with the probes of the same run (ms, share of defaults - floor)\n\n"
-                          "| stage | extra fetches | sines |");
-        for (const std::string& size : sizes) std::fprintf(out, " %s |", size.c_str());
+        std::fprintf(out,
+                     "\nWhere the effect's time above the floor goes: per-frame cost of each stage, priced from "
+                     "its fetches and sines with the probes of the same run (ms, share of defaults - floor)\n\n"
+                     "| stage | extra fetches | sines |");
+        for (const std::string& size : sizes)
+            std::fprintf(out, " %s |", size.c_str());
         std::fprintf(out, "\n|---|---|---|");
-        for (std::size_t i = 0; i < sizes.size(); ++i) std::fprintf(out, "---|");
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            std::fprintf(out, "---|");
         std::fprintf(out, "\n");
         const auto row = [&](const std::string& label, const std::string& fetches, const std::string& sines,
                              auto value) {
@@ -120,7 +135,8 @@ void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const
                 const StageCosts& costs = it->second.second;
                 const double above = costs.defaultsMs - costs.floorMs;
                 const double ms = value(costs);
-                std::fprintf(out, " %.2f (%s) |", ms, above > 0.0 ? formatted("%.0f%%", 100.0 * ms / above).c_str() : "-");
+                std::fprintf(out, " %.2f (%s) |", ms,
+                             above > 0.0 ? formatted("%.0f%%", 100.0 * ms / above).c_str() : "-");
             }
             std::fprintf(out, "\n");
         };
@@ -131,7 +147,8 @@ void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const
         }
         const auto stageSum = [](const StageCosts& c) {
             double sum = 0.0;
-            for (const StageEstimate& e : c.stages) sum += e.ms;
+            for (const StageEstimate& e : c.stages)
+                sum += e.ms;
             return sum;
         };
         row("sum of the stages", "", "", stageSum);
@@ -141,23 +158,29 @@ void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const
         std::fprintf(out, "\nProbe prices per frame (ms): ");
         for (const std::string& size : sizes) {
             auto it = stageCosts_.find(size);
-            if (it == stageCosts_.end()) continue;
+            if (it == stageCosts_.end())
+                continue;
             std::fprintf(out, "%s: fetch %.3f, sine %.3f; ", size.c_str(), it->second.second.fetchMs,
                          it->second.second.sineMs);
         }
         std::fprintf(out, "\n");
     }
 
-    std::fprintf(out, "\nTime inside FF_PROCESSOPENGL in us, no glFinish inside: wall / calling-thread CPU "
-                      "(x floor)\n\n| preset |");
-    for (const std::string& size : sizes) std::fprintf(out, " %s |", size.c_str());
+    std::fprintf(out,
+                 "\nTime inside FF_PROCESSOPENGL in us, no glFinish inside: wall / calling-thread CPU "
+                 "(x floor)\n\n| preset |");
+    for (const std::string& size : sizes)
+        std::fprintf(out, " %s |", size.c_str());
     std::fprintf(out, "\n|---|");
-    for (std::size_t i = 0; i < sizes.size(); ++i) std::fprintf(out, "---|");
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        std::fprintf(out, "---|");
     std::fprintf(out, "\n");
     for (const std::string& name : subjects) {
         bool any = false;
-        for (const std::string& size : sizes) any = any || cpu({size, name}).has_value();
-        if (!any) continue;
+        for (const std::string& size : sizes)
+            any = any || cpu({size, name}).has_value();
+        if (!any)
+            continue;
         std::fprintf(out, "| %s |", name.c_str());
         for (const std::string& size : sizes) {
             const auto figures = cpu({size, name});
@@ -166,23 +189,24 @@ void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const
                 std::fprintf(out, " - |");
                 continue;
             }
-            std::fprintf(out, " %.0f / %.0f (%s / %s) |", figures->wallUs, figures->threadUs,
-                         ratio(figures->wallUs, floor ? std::optional<double>(floor->wallUs) : std::nullopt).c_str(),
-                         ratio(figures->threadUs, floor ? std::optional<double>(floor->threadUs) : std::nullopt)
-                             .c_str());
+            std::fprintf(
+                out, " %.0f / %.0f (%s / %s) |", figures->wallUs, figures->threadUs,
+                ratio(figures->wallUs, floor ? std::optional<double>(floor->wallUs) : std::nullopt).c_str(),
+                ratio(figures->threadUs, floor ? std::optional<double>(floor->threadUs) : std::nullopt).c_str());
         }
         std::fprintf(out, "\n");
     }
 
     if (!steady_.empty()) {
-        std::fprintf(out, "\nSteady frame, per frame on the calling thread (goal: 0 from the plugin, 0 GL objects)\n\n"
-                          "| size | preset | allocations | from plugin code | from GL driver stack | other | GL "
-                          "objects created | allocating libraries (one frame) |\n|---|---|---|---|---|---|---|---|\n");
+        std::fprintf(out,
+                     "\nSteady frame, per frame on the calling thread (goal: 0 from the plugin, 0 GL objects)\n\n"
+                     "| size | preset | allocations | from plugin code | from GL driver stack | other | GL "
+                     "objects created | allocating libraries (one frame) |\n|---|---|---|---|---|---|---|---|\n");
         for (const auto& [subject, figures] : steady_) {
             std::fprintf(out, "| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %s |\n", subject.size.c_str(),
                          subject.name.c_str(), figures.allocationsPerFrame, figures.pluginAllocationsPerFrame,
-                         figures.driverAllocationsPerFrame, figures.otherAllocationsPerFrame,
-                         figures.glObjectsPerFrame, figures.allocationSites.empty() ? "-" : figures.allocationSites.c_str());
+                         figures.driverAllocationsPerFrame, figures.otherAllocationsPerFrame, figures.glObjectsPerFrame,
+                         figures.allocationSites.empty() ? "-" : figures.allocationSites.c_str());
         }
     }
 

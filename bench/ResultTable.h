@@ -44,7 +44,7 @@ struct SteadyFigures {
 
 // Per-frame prices measured by the cost probes, and the stage estimates made from them.
 struct StageCosts {
-    double floorMs = 0.0;     // the floor and the defaults of the same run
+    double floorMs = 0.0;  // the floor and the defaults of the same run
     double defaultsMs = 0.0;
     double fetchMs = 0.0;
     double sineMs = 0.0;

@@ -25,9 +25,11 @@ namespace {
 std::string takeOption(int& argc, char** argv, const char* name, std::string fallback) {
     const std::string prefix = std::string("--") + name + "=";
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) != 0) continue;
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) != 0)
+            continue;
         fallback = argv[i] + prefix.size();
-        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
         --argc;
         break;
     }
@@ -36,7 +38,8 @@ std::string takeOption(int& argc, char** argv, const char* name, std::string fal
 
 void printSummary(std::FILE* out) {
     std::vector<std::string> sizes;
-    for (const FrameSize& size : benchmarkSizes()) sizes.push_back(size.label());
+    for (const FrameSize& size : benchmarkSizes())
+        sizes.push_back(size.label());
     ResultTable::get().printSummary(out, BenchEnvironment::get().machine(), sizes, summarySubjects());
 }
 
@@ -46,9 +49,11 @@ int main(int argc, char** argv) {
     const std::string pluginPath = takeOption(argc, argv, "plugin", FRACTALUME_PLUGIN);
     const std::string summaryPath = takeOption(argc, argv, "summary_out", "");
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
 
-    if (!BenchEnvironment::start(pluginPath)) return 1;
+    if (!BenchEnvironment::start(pluginPath))
+        return 1;
     const MachineInfo& machine = BenchEnvironment::get().machine();
     benchmark::AddCustomContext("cores", std::to_string(machine.cores));
     benchmark::AddCustomContext("gl_renderer", machine.glRenderer);
