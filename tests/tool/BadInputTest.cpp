@@ -110,6 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"InfoNotAPlugin", {"info", "--plugin", "{dir}/good.png"}, 1, "cannot load plugin '{dir}/good.png'"},
         BadInput{"SheetNotPng", {"sheet", "-o", "{dir}/sheet.jpg"}, 2, "unknown format"},
         BadInput{"SheetZeroTile", {"sheet", "-o", "{dir}/sheet.png", "--tile-size", "0x9"}, 2, "zero dimension"},
+        BadInput{"RenderOutputIsInput", {"render", "-i", "{dir}/good.png", "-o", "{dir}/good.png"}, 2,
+                 "would replace the input"},
+        BadInput{"RenderOutputIsInputByAnotherName", {"render", "-i", "{dir}/good.png", "-o", "{dir}/adir.png/../good.png"},
+                 2, "would replace the input"},
+        BadInput{"SheetOutputIsInput", {"sheet", "-i", "{dir}/good.png", "-o", "{dir}/good.png"}, 2,
+                 "would replace the input"},
         BadInput{"SheetMissingInput", {"sheet", "-o", "{dir}/sheet.png", "-i", "{dir}/missing.png"}, 1,
                  "No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });

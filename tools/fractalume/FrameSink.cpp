@@ -223,6 +223,38 @@ void requireWritableOutput(const std::string& path) {
                            "': the 'ffmpeg' program is not installed (apt-get install ffmpeg)");
 }
 
+namespace {
+// The files a path names: a pattern's first frames (numbered from 0 or 1), or the path itself.
+std::vector<std::filesystem::path> filesNamedBy(const std::string& path) {
+    if (looksLikeFramePattern(path)) {
+        const FramePattern pattern(path);
+        return {pattern.fileName(0), pattern.fileName(1)};
+    }
+    return {path};
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) return true;
+    // Neither exists yet, or one does not: compare the names as the file system would resolve them.
+    std::error_code errorA, errorB;
+    const auto canonicalA = std::filesystem::weakly_canonical(a, errorA);
+    const auto canonicalB = std::filesystem::weakly_canonical(b, errorB);
+    return !errorA && !errorB && canonicalA == canonicalB;
+}
+}  // namespace
+
+void requireOutputIsNotInput(const std::string& input, const std::string& output) {
+    if (input.empty()) return;
+    for (const auto& read : filesNamedBy(input)) {
+        for (const auto& written : filesNamedBy(output)) {
+            if (sameFile(read, written))
+                throw usageError("the output '" + output + "' would replace the input '" + input +
+                                 "'; choose another output name");
+        }
+    }
+}
+
 std::unique_ptr<FrameSink> openFrameSink(const SinkOptions& options) {
     switch (outputKindOf(options.path)) {
     case OutputKind::LastFrame:

@@ -39,6 +39,9 @@ struct SinkOptions {
 // Throws CommandError when the output cannot be written at all: no folder, or no ffmpeg for a
 // video. Cheap, for checking before the work starts.
 void requireWritableOutput(const std::string& path);
+// A usage CommandError when writing `output` would replace the file (or the frames) that
+// `input` reads: the user's source would be lost once the run renames its result into place.
+void requireOutputIsNotInput(const std::string& input, const std::string& output);
 
 // Throws CommandError.
 std::unique_ptr<FrameSink> openFrameSink(const SinkOptions& options);

@@ -56,6 +56,7 @@ int runRender(const RenderOptions& options) {
     if (options.fps && !(*options.fps > 0.0 && *options.fps <= 1000.0))
         throw usageError("--fps must be above 0 and at most 1000");
     requireWritableOutput(options.output);
+    requireOutputIsNotInput(options.input, options.output);
 
     const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
     plugin.requireEffect();

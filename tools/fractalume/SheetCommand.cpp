@@ -49,6 +49,7 @@ std::string valueText(float value) {
 int runSheet(const SheetOptions& options) {
     if (outputKindOf(options.output) != OutputKind::LastFrame) throw usageError("the sheet is a .png: '" + options.output + "'");
     requireWritableFolderOf(options.output);
+    requireOutputIsNotInput(options.input, options.output);
     const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
     plugin.requireEffect();
     if (plugin.parameters().empty()) throw CommandError("'" + plugin.path() + "' has no parameters to show");
