@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CommandError.h"
+#include "TextCase.h"
 
 namespace fractalume::tool {
 namespace {
@@ -13,9 +14,7 @@ std::string normalised(const std::string& text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return "";
     const auto last = text.find_last_not_of(" \t");
-    std::string result = text.substr(first, last - first + 1);
-    std::transform(result.begin(), result.end(), result.begin(), [](unsigned char c) { return std::tolower(c); });
-    return result;
+    return lowercase(text.substr(first, last - first + 1));
 }
 
 std::string displayNameOf(const host::PluginLibrary& library, FFUInt32 index) {

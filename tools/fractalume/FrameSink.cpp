@@ -19,17 +19,11 @@
 #include "FrameBufferPool.h"
 #include "FramePattern.h"
 #include "Interrupt.h"
+#include "TextCase.h"
 #include "TemporaryFile.h"
 
 namespace fractalume::tool {
 namespace {
-
-std::string lowerExtension(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return extension;
-}
 
 bool isVideoExtension(const std::string& extension) {
     return extension == ".mp4" || extension == ".mov" || extension == ".mkv" || extension == ".webm" ||

@@ -19,17 +19,11 @@
 #include "FramePattern.h"
 #include "ImageFile.h"
 #include "Interrupt.h"
+#include "TextCase.h"
 #include "TestCard.h"
 
 namespace fractalume::tool {
 namespace {
-
-std::string lowerExtension(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return extension;
-}
 
 FramePixels loadFrame(const std::string& path) {
     auto image = host::loadImage(path);

@@ -1,8 +1,8 @@
 #include "SheetCompanions.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
+
+#include "TextCase.h"
 
 namespace fractalume::tool {
 namespace {
@@ -25,14 +25,9 @@ const std::vector<CompanionRule>& companionRules() {
     return rules;
 }
 
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 const Parameter* parameterNamed(const EffectPlugin& plugin, const std::string& name) {
     for (const Parameter& parameter : plugin.parameters()) {
-        if (lowered(parameter.name) == lowered(name)) {
+        if (lowercase(parameter.name) == lowercase(name)) {
             return &parameter;
         }
     }
@@ -43,7 +38,7 @@ const Parameter* parameterNamed(const EffectPlugin& plugin, const std::string& n
 
 std::vector<CompanionSetting> sheetCompanionsFor(const EffectPlugin& plugin, const Parameter& row) {
     for (const CompanionRule& rule : companionRules()) {
-        if (lowered(rule.row) != lowered(row.name)) {
+        if (lowercase(rule.row) != lowercase(row.name)) {
             continue;
         }
         std::vector<CompanionSetting> settings;
