@@ -27,6 +27,7 @@ public:
 
     // Our end of the pipe; -1 once closed.
     int pipeDescriptor() const { return pipe_; }
+    pid_t pid() const { return pid_; }
     void closePipe();
 
     // Closes the pipe and waits; the exit status, or 128 + signal.

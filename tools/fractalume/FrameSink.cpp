@@ -20,6 +20,7 @@
 #include "FramePattern.h"
 #include "Interrupt.h"
 #include "TextCase.h"
+#include "ThreadPriority.h"
 #include "TemporaryFile.h"
 
 namespace fractalume::tool {
@@ -75,6 +76,7 @@ public:
         for (int i = 0; i < threads; ++i) {
             workers_.emplace_back([this] {
                 blockInterruptSignals();
+                runCurrentThreadWhenIdle();
                 while (auto item = queue_.pop()) {
                     try {
                         writePngFile(item->frame, pattern_.fileName(item->index));
@@ -147,6 +149,7 @@ public:
         }
         arguments.push_back(temporary_.path());
         encoder_ = std::make_unique<ChildProcess>(arguments, ChildProcess::Pipe::WriteToChild);
+        lowerProcessPriority(encoder_->pid());
         writer_ = std::thread([this] {
             blockInterruptSignals();
             while (auto frame = queue_.pop()) {
