@@ -1,5 +1,8 @@
 #include "GlSession.h"
 
+#include <fstream>
+#include <string>
+
 #include <algorithm>
 
 #include "CommandError.h"
@@ -12,6 +15,24 @@ host::GlContext openGlContext() {
     return std::move(context).value();
 }
 
+namespace {
+// What the kernel says can still be had without swapping; 0 when it cannot be read.
+unsigned long long availableMemoryBytes() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    unsigned long long kilobytes = 0;
+    std::string unit;
+    while (meminfo >> key >> kilobytes >> unit) {
+        if (key == "MemAvailable:") return kilobytes * 1024ull;
+    }
+    return 0;
+}
+
+// Frames that may be alive at once: the input, the host framebuffers and pixel buffers of the
+// readback ring, the effect's two feedback targets, and the frames queued for the encoders.
+constexpr unsigned long long kFramesInFlight = 16;
+}  // namespace
+
 void requireRenderableSize(const host::GlContext& context, FrameSize size) {
     const auto viewport = context.maxViewportDims();
     const int maxWidth = std::min(context.maxTextureSize(), viewport[0]);
@@ -20,6 +41,15 @@ void requireRenderableSize(const host::GlContext& context, FrameSize size) {
         throw usageError("size " + std::to_string(size.width) + "x" + std::to_string(size.height) +
                          " is larger than this OpenGL allows (" + std::to_string(maxWidth) + "x" +
                          std::to_string(maxHeight) + ")");
+    // Better a message now than the kernel ending the run half-way through.
+    const unsigned long long needed = static_cast<unsigned long long>(size.width) *
+                                      static_cast<unsigned long long>(size.height) * 4ull * kFramesInFlight;
+    const unsigned long long available = availableMemoryBytes();
+    if (available > 0 && needed > available) {
+        const auto gib = [](unsigned long long bytes) { return std::to_string((bytes + (1ull << 29)) >> 30); };
+        throw usageError("size " + std::to_string(size.width) + "x" + std::to_string(size.height) + " needs about " +
+                         gib(needed) + " GiB of memory, more than the " + gib(available) + " GiB available");
+    }
 }
 
 }  // namespace fractalume::tool
