@@ -1,21 +1,21 @@
-// Named, fixed sets of the fifteen parameter values, so that every run measures the same
-// frames: the defaults, one set that runs all eight shader stages, and each stage alone at a
-// strong value (the other parameters at their defaults).
+// Named, fixed sets of parameter values, so that every run measures the same frames: the
+// defaults, one set that runs all eight shader stages, and each stage alone at a strong value
+// (the other parameters at their declared defaults). Parameters are named as the plugin shows
+// them, so the benchmark knows the plugin only through plugMain.
 #pragma once
 
-#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fractalume::bench {
-
-constexpr int kParameterCount = 15;
 
 struct ParameterPreset {
     std::string name;
     // What the preset switches on, for the summary table.
     std::string stage;
-    std::array<float, kParameterCount> values;
+    // Display name and value; every parameter not named keeps its declared default.
+    std::vector<std::pair<std::string, float>> settings;
 };
 
 // Defaults, every stage alone in shader order, then all stages.

@@ -11,22 +11,31 @@ host::Expected<std::unique_ptr<PluginRenderer>> PluginRenderer::create(const hos
     host::Expected<host::PluginInstance> instance = plugin.instantiate(host::PixelRect{0, 0, size.width, size.height});
     if (!instance)
         return host::Error{instance.error()};
-    std::unique_ptr<PluginRenderer> renderer(new PluginRenderer(std::move(*instance), scene));
+    std::unique_ptr<PluginRenderer> renderer(new PluginRenderer(std::move(*instance), plugin.parameters(), scene));
     if (!renderer->applyPreset(preset))
         return host::Error{"the plugin refused the values of preset " + preset.name};
     return renderer;
 }
 
 bool PluginRenderer::applyPreset(const ParameterPreset& preset) {
-    for (FFUInt32 index = 0; index < preset.values.size(); ++index) {
-        if (instance_.setParameter(index, preset.values[index]) != FF_SUCCESS)
+    size_t named = 0;
+    for (const host::ParameterInfo& parameter : parameters_) {
+        float value = parameter.defaultValue;
+        for (const auto& [name, setting] : preset.settings) {
+            if (name == parameter.name) {
+                value = setting;
+                ++named;
+            }
+        }
+        if (instance_.setParameter(parameter.index, value) != FF_SUCCESS)
             return false;
     }
-    return true;
+    return named == preset.settings.size();
 }
 
-PluginRenderer::PluginRenderer(host::PluginInstance instance, const FrameScene& scene)
-    : instance_(std::move(instance)) {
+PluginRenderer::PluginRenderer(host::PluginInstance instance, std::vector<host::ParameterInfo> parameters,
+                               const FrameScene& scene)
+    : instance_(std::move(instance)), parameters_(std::move(parameters)) {
     const FrameSize size = scene.size();
     inputRecord_.Width = inputRecord_.HardwareWidth = static_cast<FFUInt32>(size.width);
     inputRecord_.Height = inputRecord_.HardwareHeight = static_cast<FFUInt32>(size.height);

@@ -18,14 +18,17 @@ public:
                                                                   const ParameterPreset& preset);
 
     void renderFrame() override;
-    // Sets all fifteen values through FF_SETPARAMETER, as a host does between frames.
+    // Sets every parameter through FF_SETPARAMETER, as a host does between frames: the preset's
+    // value where it names the parameter, the declared default elsewhere. False when the plugin
+    // refuses a value or the preset names a parameter the plugin does not have.
     bool applyPreset(const ParameterPreset& preset);
     FFResult lastResult() const { return lastResult_; }
 
 private:
-    PluginRenderer(host::PluginInstance instance, const FrameScene& scene);
+    PluginRenderer(host::PluginInstance instance, std::vector<host::ParameterInfo> parameters, const FrameScene& scene);
 
     host::PluginInstance instance_;
+    std::vector<host::ParameterInfo> parameters_;
     FFGLTextureStruct inputRecord_{};
     FFGLTextureStruct* inputList_[1] = {&inputRecord_};
     ProcessOpenGLStruct frameRecord_{};
