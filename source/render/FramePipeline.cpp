@@ -60,13 +60,15 @@ FFResult QIRVFractalume::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     if (feedbackFramebuffers[0] != 0) {
         const int w = writeIndex;
         RenderEffectPass(*inputTexture, w);
+        // The copy pass leaves texture unit 0 active.
         RenderCopyPass(savedFramebuffer, savedViewport, w);
         writeIndex = 1 - writeIndex;
+    } else {
+        glActiveTexture(GL_TEXTURE0);
     }
 
     glUseProgram(0);
     glBindVertexArray(0);
-    glActiveTexture(GL_TEXTURE0);
     return FF_SUCCESS;
 }
 
