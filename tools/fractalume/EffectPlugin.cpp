@@ -89,10 +89,16 @@ EffectPlugin::EffectPlugin(host::PluginHost host) : host_(std::move(host)) {
     }
 }
 
-FFUInt32 EffectPlugin::findParameter(const std::string& nameOrIndex) const {
-    const std::string wanted = normalised(nameOrIndex);
+const Parameter* EffectPlugin::parameterNamed(const std::string& name) const {
+    const std::string wanted = normalised(name);
     for (const auto& parameter : parameters_)
-        if (normalised(parameter.name) == wanted) return parameter.index;
+        if (normalised(parameter.name) == wanted) return &parameter;
+    return nullptr;
+}
+
+FFUInt32 EffectPlugin::findParameter(const std::string& nameOrIndex) const {
+    if (const Parameter* parameter = parameterNamed(nameOrIndex)) return parameter->index;
+    const std::string wanted = normalised(nameOrIndex);
     if (!wanted.empty() && wanted.size() < 6 && wanted.find_first_not_of("0123456789") == std::string::npos) {
         const unsigned long index = std::stoul(wanted);
         if (index < parameters_.size()) return static_cast<FFUInt32>(index);

@@ -37,6 +37,8 @@ public:
     // By display name (any case, outer spaces ignored) or by index; a usage CommandError that
     // lists the valid names otherwise.
     FFUInt32 findParameter(const std::string& nameOrIndex) const;
+    // By display name alone, matched as findParameter matches it; null when there is none.
+    const Parameter* parameterNamed(const std::string& name) const;
 
     // A CommandError unless this is an effect that takes an input frame.
     void requireEffect() const;

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "TextCase.h"
-
 namespace fractalume::tool {
 namespace {
 
@@ -25,25 +23,17 @@ const std::vector<CompanionRule>& companionRules() {
     return rules;
 }
 
-const Parameter* parameterNamed(const EffectPlugin& plugin, const std::string& name) {
-    for (const Parameter& parameter : plugin.parameters()) {
-        if (lowercase(parameter.name) == lowercase(name)) {
-            return &parameter;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 std::vector<CompanionSetting> sheetCompanionsFor(const EffectPlugin& plugin, const Parameter& row) {
     for (const CompanionRule& rule : companionRules()) {
-        if (lowercase(rule.row) != lowercase(row.name)) {
+        const Parameter* named = plugin.parameterNamed(rule.row);
+        if (named == nullptr || named->index != row.index) {
             continue;
         }
         std::vector<CompanionSetting> settings;
         for (const auto& [name, value] : rule.companions) {
-            const Parameter* companion = parameterNamed(plugin, name);
+            const Parameter* companion = plugin.parameterNamed(name);
             if (companion == nullptr) {
                 return {};
             }
