@@ -94,9 +94,13 @@ ScratchFolder::~ScratchFolder() {
 }
 
 std::vector<std::string> ScratchFolder::entries() const {
+    // Tests list the folder while a run is still writing into it, so a file may be renamed away
+    // between being read from the folder and being looked at: take names as they were listed.
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_))
-        names.push_back(std::filesystem::relative(entry.path(), root_).string());
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(root_, error), end; !error && entry != end;
+         entry.increment(error))
+        names.push_back(entry->path().lexically_relative(root_).string());
     std::sort(names.begin(), names.end());
     return names;
 }
