@@ -29,10 +29,12 @@ std::string formatted(const char* format, double value) {
     return text;
 }
 
-std::string ratio(double value, std::optional<double> floor) {
-    if (!floor || *floor <= 0.0)
+// value over the same figure of the floor, or "n/a" where the floor has none.
+template <typename Figures>
+std::string ratioToFloor(double value, const std::optional<Figures>& floor, double Figures::*figure) {
+    if (!floor || (*floor).*figure <= 0.0)
         return "n/a";
-    return formatted("%.2f", value / *floor);
+    return formatted("%.2f", value / (*floor).*figure);
 }
 
 }  // namespace
@@ -107,7 +109,7 @@ void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const
                 continue;
             }
             std::fprintf(out, " %.2f (%s) |", figures->frameMs,
-                         ratio(figures->frameMs, floor ? std::optional<double>(floor->frameMs) : std::nullopt).c_str());
+                         ratioToFloor(figures->frameMs, floor, &FrameFigures::frameMs).c_str());
         }
         std::fprintf(out, "\n");
     }
@@ -191,8 +193,8 @@ void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const
             }
             std::fprintf(
                 out, " %.0f / %.0f (%s / %s) |", figures->wallUs, figures->threadUs,
-                ratio(figures->wallUs, floor ? std::optional<double>(floor->wallUs) : std::nullopt).c_str(),
-                ratio(figures->threadUs, floor ? std::optional<double>(floor->threadUs) : std::nullopt).c_str());
+                ratioToFloor(figures->wallUs, floor, &CpuFigures::wallUs).c_str(),
+                ratioToFloor(figures->threadUs, floor, &CpuFigures::threadUs).c_str());
         }
         std::fprintf(out, "\n");
     }
