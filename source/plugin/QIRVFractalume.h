@@ -2,10 +2,10 @@
 // GL objects live from InitGL to DeInitGL; the destructor makes no GL call.
 #pragma once
 
+#include <GL/glew.h>
+
 #include "sdk/ffgl/FFGLPlugin.h"
 #include "source/plugin/ParameterTable.h"
-
-#include <GL/glew.h>
 
 class QIRVFractalume : public CFFGLPlugin {
 public:
@@ -18,6 +18,9 @@ public:
     float GetFloatParameter(FFUInt32 index) override;
     FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
 
+    // Specialisations of the effect program that a software renderer draws with.
+    static constexpr int kSpecialisedProgramCount = 11;
+
     // Only CreateInstance declares inputs and parameters.
     friend FFResult CreateInstance(CFFGLPlugin** instance);
 
@@ -26,10 +29,16 @@ private:
     void CreateFeedbackTargets(GLint width, GLint height);
     void RenderEffectPass(GLuint inputTexture, int w);
     void RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int w);
+    void BuildSpecialisedPrograms();
+    void WarmUpEffectPrograms();
+    GLuint EffectProgramForFrame() const;
 
     GLuint effectProgram;
     GLuint quadVertexShader;
     GLuint effectFragmentShader;
+    bool specialised;
+    GLuint specialisedPrograms[kSpecialisedProgramCount];
+    GLuint specialisedFragmentShaders[kSpecialisedProgramCount];
     GLuint copyProgram;
     GLuint copyFragmentShader;
     GLuint quadVertexArray;

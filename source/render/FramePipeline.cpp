@@ -7,6 +7,7 @@
 // and vertex array 0 are bound; texture unit 0 is active, with this frame's output bound on
 // it and the feedback input on unit 1; the clear colour is (0, 0, 0, 0).
 #include "source/plugin/QIRVFractalume.h"
+#include "source/render/EffectVariants.h"
 
 using namespace fractalume;
 
@@ -104,14 +105,15 @@ void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int w) {
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    glUseProgram(effectProgram);
+    const GLuint program = EffectProgramForFrame();
+    glUseProgram(program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, inputTexture);
-    setUniform1i(effectProgram, "uInput", 0);
+    setUniform1i(program, "uInput", 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, feedbackTextures[1 - w]);
-    setUniform1i(effectProgram, "uFeedback", 1);
-    setUniform1f(effectProgram, "uTime", effectTime);
+    setUniform1i(program, "uFeedback", 1);
+    setUniform1f(program, "uTime", effectTime);
 
     for (FFUInt32 index = 0; index < kParameterCount; ++index) {
         GLfloat value = parameterValues[index];
@@ -120,9 +122,17 @@ void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int w) {
         } else if (index == kVBarsSpeed) {
             value = vBarsPhase;
         }
-        setUniform1f(effectProgram, kParameterTable[index].uniformName, value);
+        setUniform1f(program, kParameterTable[index].uniformName, value);
     }
     DrawQuad();
+}
+
+GLuint QIRVFractalume::EffectProgramForFrame() const {
+    if (!specialised) {
+        return effectProgram;
+    }
+    const int variant = variantFor(restingStages(parameterValues, hBarsPhase, vBarsPhase));
+    return variant < 0 ? effectProgram : specialisedPrograms[variant];
 }
 
 void QIRVFractalume::RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int w) {

@@ -5,9 +5,15 @@ namespace fractalume {
 // Stages 1 to 6 only move the sampling coordinate, stage 7 is the only read of the input,
 // stage 8 only combines colours. Every stage test depends on uniforms alone, so all fragments
 // of a frame take the same path.
-const char* const effectFragmentSource = R"GLSL(
-#version 120
-uniform sampler2D uInput;
+const char* const effectFragmentPrologue = "\n#version 120\n";
+
+// Each FRACTALUME_* switch replaces a stage that is off or at rest with a cheap form that gives
+// the same bytes whenever its condition holds (source/render/EffectVariants.cpp). A switched-off
+// stage keeps its test and a cheap write inside it: the select that the test compiles to then
+// stays, and the compiler cannot fold the arithmetic on either side of it into a differently
+// rounded form, which the hashes would magnify. A stage at rest keeps the operations that
+// round, only dropping the terms that are exactly zero.
+const char* const effectFragmentBody = R"GLSL(uniform sampler2D uInput;
 uniform sampler2D uFeedback;
 uniform float uTime;
 uniform float uDepthRings;
@@ -64,16 +70,24 @@ void main()
 
     // 2. Bars: neighbouring bars shift in opposite directions.
     if (uHBarsCount > 0.0) {
+#ifdef FRACTALUME_BARS_OFF
+        uv.x = uHBarsLevel;
+#else
         float count = 2.0 + floor(uHBarsCount * 8.9);
         float barId = floor(uv.y * count);
         float dir = mod(barId, 2.0) * 2.0 - 1.0;
         uv.x = uv.x + sin(uHBarsSpeed) * dir * uHBarsLevel * 0.5;
+#endif
     }
     if (uVBarsCount > 0.0) {
+#ifdef FRACTALUME_BARS_OFF
+        uv.y = uVBarsLevel;
+#else
         float count = 2.0 + floor(uVBarsCount * 8.9);
         float barId = floor(uv.x * count);
         float dir = mod(barId, 2.0) * 2.0 - 1.0;
         uv.y = uv.y + sin(uVBarsSpeed) * dir * uVBarsLevel * 0.5;
+#endif
     }
 
     // 3. Fly Eye: radial lens and tiling; at rest in a small band around 0.5.
@@ -81,6 +95,11 @@ void main()
     float r = length(c);
     float flyVal = (uFly - 0.5) * 2.0;
     if (abs(flyVal) > 0.01) {
+#ifdef FRACTALUME_FLY_EYE_AT_REST
+        uv = vec2(flyVal);
+        c = uv;
+        r = flyVal;
+#else
         float intensity = abs(flyVal);
         float tiles = 1.0 + floor(intensity * 9.9);
         float k = intensity * 3.0;
@@ -92,15 +111,24 @@ void main()
         uv = fract((c + 0.5) * tiles);
         c = uv - 0.5;
         r = length(c);
+#endif
     }
 
     // 4. Rings: a ripple travelling outwards from the centre r was measured from.
+#ifdef FRACTALUME_RINGS_AT_REST
+    // Any finite wave times a ring intensity of 0.0 leaves the factor at exactly 1.0.
+    float wave = 1.0;
+#else
     float wave = sin(r * 20.0 - uTime * 4.0);
+#endif
     float ringIntensity = uDepthRings * 0.2;
     uv = (uv - 0.5) * (1.0 + wave * ringIntensity) + 0.5;
 
     // 5. Shuffle: three bands of the value, each starting again from strength 0.
     if (uTileShuffle > 0.0) {
+#ifdef FRACTALUME_SHUFFLE_OFF
+        uv = vec2(uTileShuffle);
+#else
         vec2 idRect = floor(uv * 16.0);
         float sh = hash(idRect);
         if (uTileShuffle > 0.66) {
@@ -113,10 +141,14 @@ void main()
             float shuffleAmt = uTileShuffle * 3.0;
             uv.y = uv.y + (sh - 0.5) * shuffleAmt * 0.15;
         }
+#endif
     }
 
     // 6. Voronoi: each cell turned about its own feature point.
     if (uCellSpin > 0.0) {
+#ifdef FRACTALUME_VORONOI_OFF
+        uv = vec2(uCellSpin);
+#else
         float cellCount = 3.0 + uCellSpin * 27.0;
         vec2 st = uv * cellCount;
         vec2 i_st = floor(st);
@@ -147,18 +179,32 @@ void main()
         vec2 uvRot = vec2(uvRel.x * cos(angle) - uvRel.y * sin(angle),
                           uvRel.x * sin(angle) + uvRel.y * cos(angle));
         uv = (centerPoly + uvRot) / cellCount;
+#endif
     }
 
     // 7. Blur: five samples along the radial direction of the lens offset, then the hue turn.
     vec2 dir = normalize(c + 0.0001);
     float blurAmt = uDirBlur * 0.1;
     vec4 col = vec4(0.0, 0.0, 0.0, 0.0);
+#ifdef FRACTALUME_BLUR_AT_REST
+    // All five taps fall on uv: one fetch, still summed five times and divided.
+    vec4 tap = texture2D(uInput, uv + dir * blurAmt);
+    for (int i = 0; i < 5; i++) {
+        col = col + tap;
+    }
+#else
     for (int i = 0; i < 5; i++) {
         float t = float(i) / 4.0 - 0.5;
+#ifdef FRACTALUME_BLUR_STEADY
+        // A vibration of 0.0 times any finite sine is exactly zero.
+        vec2 vib = dir * uBlurVibe * 0.02;
+#else
         vec2 vib = dir * sin(uTime * 50.0 + length(uv - 0.5) * 20.0 + t * 10.0) * uBlurVibe * 0.02;
+#endif
         vec2 coords = uv + dir * t * blurAmt + vib;
         col = col + texture2D(uInput, coords);
     }
+#endif
     col = col / 5.0;
     vec3 hsv = rgb2hsv(col.rgb);
     hsv.x = fract(hsv.x + uHue * 3.0);
@@ -166,12 +212,16 @@ void main()
 
     // 8. Trails: the faded previous output, fetched where this fragment is, not where it sampled.
     if (uTrails > 0.0) {
+#ifdef FRACTALUME_TRAILS_OFF
+        col.rgb = vec3(uTrails);
+#else
         vec4 old = texture2D(uFeedback, vUV);
         float decay = 0.5 + uTrails * 0.49;
         if (uTrails < 0.01) {
             decay = 0.0;
         }
         col.rgb = max(col.rgb, old.rgb * decay);
+#endif
     }
 
     // Opaque whatever the input's alpha: the host composites this layer as an image.

@@ -29,12 +29,18 @@ struct LiveNames {
     static LiveNames now() {
         LiveNames live;
         for (GLuint name = 1; name <= kHighestName; ++name) {
-            if (glIsProgram(name)) live.programs.insert(name);
-            if (glIsShader(name)) live.shaders.insert(name);
-            if (glIsTexture(name)) live.textures.insert(name);
-            if (glIsFramebuffer(name)) live.framebuffers.insert(name);
-            if (glIsBuffer(name)) live.buffers.insert(name);
-            if (glIsVertexArray(name)) live.vertexArrays.insert(name);
+            if (glIsProgram(name))
+                live.programs.insert(name);
+            if (glIsShader(name))
+                live.shaders.insert(name);
+            if (glIsTexture(name))
+                live.textures.insert(name);
+            if (glIsFramebuffer(name))
+                live.framebuffers.insert(name);
+            if (glIsBuffer(name))
+                live.buffers.insert(name);
+            if (glIsVertexArray(name))
+                live.vertexArrays.insert(name);
         }
         return live;
     }
@@ -48,7 +54,8 @@ std::vector<GLuint> added(const std::set<GLuint>& before, const std::set<GLuint>
 
 std::string listed(const std::vector<GLuint>& names) {
     std::string text;
-    for (GLuint name : names) text += (text.empty() ? "" : ", ") + std::to_string(name);
+    for (GLuint name : names)
+        text += (text.empty() ? "" : ", ") + std::to_string(name);
     return "{" + text + "}";
 }
 
@@ -65,9 +72,11 @@ void expectSameNames(const LiveNames& before, const LiveNames& after) {
 
 std::string infoLog(GLuint object, bool isProgram) {
     GLint length = 0;
-    isProgram ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    isProgram ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length)
+              : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
-    isProgram ? glGetProgramInfoLog(object, length, nullptr, log.data()) : glGetShaderInfoLog(object, length, nullptr, log.data());
+    isProgram ? glGetProgramInfoLog(object, length, nullptr, log.data())
+              : glGetShaderInfoLog(object, length, nullptr, log.data());
     return log;
 }
 
@@ -75,7 +84,7 @@ class InstanceObjectsTest : public RenderTest {};
 
 TEST_F(InstanceObjectsTest, ShadersCompileAndBothProgramsLink) {
     const LiveNames before = LiveNames::now();
-    PluginInstance instance = makeInstance();
+    PluginInstance instance = makeInstanceOnPath("single");
     const LiveNames made = LiveNames::now();
 
     const std::vector<GLuint> shaders = added(before.shaders, made.shaders);
@@ -87,7 +96,8 @@ TEST_F(InstanceObjectsTest, ShadersCompileAndBothProgramsLink) {
         EXPECT_EQ(compiled, GL_TRUE) << "shader " << shader << ": " << infoLog(shader, false);
         GLint type = 0;
         glGetShaderiv(shader, GL_SHADER_TYPE, &type);
-        if (type == GL_VERTEX_SHADER) ++vertexShaders;
+        if (type == GL_VERTEX_SHADER)
+            ++vertexShaders;
     }
     EXPECT_EQ(vertexShaders, 1);
 
@@ -119,7 +129,7 @@ TEST_F(InstanceObjectsTest, EveryObjectGoesWithItsInstance) {
     Framebuffer output = makeFramebuffer(64, 64);
     const LiveNames before = LiveNames::now();
     {
-        PluginInstance instance = makeInstance(restingParametersWith({{kTrails, 0.5f}}));
+        PluginInstance instance = makeInstanceOnPath("single", restingParametersWith({{kTrails, 0.5f}}));
         ASSERT_NO_FATAL_FAILURE(renderFrame(instance, input, output));
         ASSERT_NO_FATAL_FAILURE(renderFrame(instance, input, output.name(), PixelRect{0, 0, 32, 40}));
         ASSERT_NO_FATAL_FAILURE(renderFrame(instance, input, output.name(), PixelRect{8, 8, 32, 40}));
@@ -131,6 +141,41 @@ TEST_F(InstanceObjectsTest, EveryObjectGoesWithItsInstance) {
         // A size change replaces the pair: the old one is gone, not kept beside the new one.
         EXPECT_EQ(added(before.textures, running.textures).size(), 2u);
         EXPECT_EQ(added(before.framebuffers, running.framebuffers).size(), 2u);
+        EXPECT_EQ(instance.release(), FF_SUCCESS);
+    }
+    expectSameNames(before, LiveNames::now());
+}
+
+TEST_F(InstanceObjectsTest, SpecialisedProgramsAreMadeUpFrontAndGoWithTheInstance) {
+    const Texture input = makePictureTexture(64, 64, patternColour);
+    Framebuffer output = makeFramebuffer(64, 64);
+    const LiveNames before = LiveNames::now();
+    {
+        PluginInstance instance = makeInstanceOnPath("specialised");
+        const LiveNames made = LiveNames::now();
+        const std::vector<GLuint> programs = added(before.programs, made.programs);
+        ASSERT_GT(programs.size(), 2u) << "specialisations beside the effect and copy programs";
+        EXPECT_EQ(added(before.shaders, made.shaders).size(), programs.size() + 1) << "one vertex shader shared by all";
+        EXPECT_EQ(made.textures, before.textures) << "the warm-up's stand-ins are gone again";
+        EXPECT_EQ(made.framebuffers, before.framebuffers);
+        for (GLuint program : programs) {
+            GLint linked = GL_FALSE;
+            glGetProgramiv(program, GL_LINK_STATUS, &linked);
+            EXPECT_EQ(linked, GL_TRUE) << "program " << program << ": " << infoLog(program, true);
+            EXPECT_EQ(glGetAttribLocation(program, "aPos"), 0) << "program " << program;
+        }
+        // Frames that switch stages on and off pick other programs, but make none.
+        const std::vector<ParameterValues> switches = {restingParameters(), restingParametersWith({{kCellSpin, 0.5f}}),
+                                                       restingParametersWith({{kDirBlur, 0.5f}, {kTrails, 0.5f}}),
+                                                       restingParametersWith({{kHBarsCount, 0.5f}})};
+        for (const ParameterValues& values : switches) {
+            applyParameters(instance, values);
+            ASSERT_NO_FATAL_FAILURE(renderFrame(instance, input, output));
+        }
+        const LiveNames running = LiveNames::now();
+        EXPECT_EQ(running.programs, made.programs);
+        EXPECT_EQ(running.shaders, made.shaders);
+        EXPECT_EQ(added(before.textures, running.textures).size(), 2u);
         EXPECT_EQ(instance.release(), FF_SUCCESS);
     }
     expectSameNames(before, LiveNames::now());
@@ -153,7 +198,8 @@ TEST_F(InstanceObjectsTest, InstanceWithoutFramesDeletesOnlyWhatItMade) {
     expectSameNames(expected, LiveNames::now());
     EXPECT_TRUE(glIsTexture(earlyTexture.name()));
     EXPECT_TRUE(glIsFramebuffer(earlyFramebuffer.name()));
-    EXPECT_EQ(withLate.textures.size(), before.textures.size() + 2) << "an instance makes no texture before its first frame";
+    EXPECT_EQ(withLate.textures.size(), before.textures.size() + 2)
+        << "an instance makes no texture before its first frame";
 }
 
 TEST_F(InstanceObjectsTest, TwoInstancesKeepSeparateTrails) {
@@ -193,9 +239,11 @@ TEST_F(InstanceObjectsTest, TwoInstancesKeepSeparateClocks) {
     }
     const int enough = 96 * 64 * 2 / 5;
     EXPECT_TRUE(probeEach(Readback::read(busyOutput.name(), busyOutput.rect()), busyOutput.rect(),
-                          referencePicture(busyOutput.rect(), values, EffectClocks::afterFrames(9, values), sampler), enough));
+                          referencePicture(busyOutput.rect(), values, EffectClocks::afterFrames(9, values), sampler),
+                          enough));
     EXPECT_TRUE(probeEach(Readback::read(idleOutput.name(), idleOutput.rect()), idleOutput.rect(),
-                          referencePicture(idleOutput.rect(), values, EffectClocks::afterFrames(1, values), sampler), enough));
+                          referencePicture(idleOutput.rect(), values, EffectClocks::afterFrames(1, values), sampler),
+                          enough));
 }
 
 }  // namespace

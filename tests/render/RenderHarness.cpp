@@ -16,7 +16,8 @@ ParameterValues restingParameters() {
 
 ParameterValues restingParametersWith(std::initializer_list<std::pair<Parameter, float>> changes) {
     ParameterValues values = restingParameters();
-    for (const auto& [index, value] : changes) values[index] = value;
+    for (const auto& [index, value] : changes)
+        values[index] = value;
     return values;
 }
 
@@ -40,7 +41,8 @@ RenderEnvironment* renderEnvironment(std::string* error) {
             }
         }
     }
-    if (error != nullptr) *error = failure;
+    if (error != nullptr)
+        *error = failure;
     return environment.get();
 }
 
@@ -61,6 +63,15 @@ PluginInstance RenderTest::makeInstance(const ParameterValues& values) {
     return std::move(instance).value();
 }
 
+PluginInstance RenderTest::makeInstanceOnPath(const char* programs, const ParameterValues& values) {
+    // The plugin reads the variable once, while the instance is made.
+    setenv("FRACTALUME_TEST_PROGRAMS", programs, 1);
+    struct Unset {
+        ~Unset() { unsetenv("FRACTALUME_TEST_PROGRAMS"); }
+    } unset;
+    return makeInstance(values);
+}
+
 Framebuffer RenderTest::makeFramebuffer(int width, int height) {
     auto framebuffer = Framebuffer::create(width, height);
     if (!framebuffer) {
@@ -72,7 +83,8 @@ Framebuffer RenderTest::makeFramebuffer(int width, int height) {
 
 void applyParameters(PluginInstance& instance, const ParameterValues& values) {
     for (int index = 0; index < kParameterCount; ++index) {
-        ASSERT_EQ(instance.setParameter(static_cast<FFUInt32>(index), values[index]), FF_SUCCESS) << "parameter " << index;
+        ASSERT_EQ(instance.setParameter(static_cast<FFUInt32>(index), values[index]), FF_SUCCESS)
+            << "parameter " << index;
     }
 }
 

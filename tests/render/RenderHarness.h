@@ -61,6 +61,9 @@ protected:
 
     // An instance of the effect with the given parameters, or a failed assertion.
     PluginInstance makeInstance(const ParameterValues& values = restingParameters());
+    // The same, with the plugin's program path forced through its test aid: "single" for the
+    // one full effect program, "specialised" for the programs a software renderer draws with.
+    PluginInstance makeInstanceOnPath(const char* programs, const ParameterValues& values = restingParameters());
     Framebuffer makeFramebuffer(int width, int height);
 
     RenderEnvironment* environment_ = nullptr;

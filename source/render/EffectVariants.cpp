@@ -1,0 +1,96 @@
+#include "source/render/EffectVariants.h"
+
+#include <cmath>
+
+#include "source/plugin/QIRVFractalume.h"
+
+namespace fractalume {
+namespace {
+
+constexpr unsigned kMinorStages = kBarsOff | kFlyEyeAtRest | kRingsAtRest | kShuffleOff | kTrailsOff;
+constexpr unsigned kAllResting = kMinorStages | kVoronoiOff | kBlurSteady | kBlurAtRest;
+
+struct StageSwitch {
+    unsigned stage;
+    const char* define;
+};
+
+const StageSwitch kSwitches[] = {
+    {kBarsOff, "FRACTALUME_BARS_OFF"},          {kFlyEyeAtRest, "FRACTALUME_FLY_EYE_AT_REST"},
+    {kRingsAtRest, "FRACTALUME_RINGS_AT_REST"}, {kShuffleOff, "FRACTALUME_SHUFFLE_OFF"},
+    {kVoronoiOff, "FRACTALUME_VORONOI_OFF"},    {kBlurSteady, "FRACTALUME_BLUR_STEADY"},
+    {kBlurAtRest, "FRACTALUME_BLUR_AT_REST"},   {kTrailsOff, "FRACTALUME_TRAILS_OFF"},
+};
+
+bool inNominalRange(GLfloat value) {
+    return value >= 0.0f && value <= 1.0f;
+}
+
+}  // namespace
+
+const EffectVariant kEffectVariants[] = {
+    {kAllResting, "at rest"},
+    {kAllResting & ~kBarsOff, "bars alone"},
+    {kAllResting & ~kFlyEyeAtRest, "fly eye alone"},
+    {kAllResting & ~kRingsAtRest, "rings alone"},
+    {kAllResting & ~kShuffleOff, "shuffle alone"},
+    {kAllResting & ~kVoronoiOff, "voronoi alone"},
+    {kAllResting & ~(kBlurSteady | kBlurAtRest), "blur alone"},
+    {kAllResting & ~kTrailsOff, "trails alone"},
+    {kVoronoiOff | kBlurSteady | kBlurAtRest, "no voronoi, blur at rest"},
+    {kBlurSteady | kBlurAtRest, "blur at rest"},
+    {kVoronoiOff, "no voronoi"},
+};
+const int kEffectVariantCount = static_cast<int>(sizeof kEffectVariants / sizeof kEffectVariants[0]);
+static_assert(sizeof kEffectVariants / sizeof kEffectVariants[0] == QIRVFractalume::kSpecialisedProgramCount,
+              "one GL program per specialisation");
+
+unsigned restingStages(const GLfloat values[kParameterCount], GLfloat hBarsPhase, GLfloat vBarsPhase) {
+    for (unsigned index = 0; index < kParameterCount; ++index) {
+        if (!inNominalRange(values[index]))
+            return 0;
+    }
+    if (!std::isfinite(hBarsPhase) || !std::isfinite(vBarsPhase))
+        return 0;
+    unsigned resting = 0;
+    // Each test is the shader's own, negated, so that NaN-free values agree with it exactly.
+    if (!(values[kHBarsCount] > 0.0f) && !(values[kVBarsCount] > 0.0f))
+        resting |= kBarsOff;
+    // The shader's band is |(Fly-Eye - 0.5) * 2.0| <= 0.01; a narrower one here leaves the
+    // rounding of that test no say.
+    if (std::fabs(values[kFlyEye] - 0.5f) <= 0.004f)
+        resting |= kFlyEyeAtRest;
+    if (values[kLucy] == 0.0f)
+        resting |= kRingsAtRest;
+    if (!(values[kTileShuffle] > 0.0f))
+        resting |= kShuffleOff;
+    if (!(values[kCellSpin] > 0.0f))
+        resting |= kVoronoiOff;
+    if (values[kBlurVibe] == 0.0f) {
+        resting |= kBlurSteady;
+        if (values[kDirBlur] == 0.0f)
+            resting |= kBlurAtRest;
+    }
+    if (!(values[kTrails] > 0.0f))
+        resting |= kTrailsOff;
+    return resting;
+}
+
+int variantFor(unsigned resting) {
+    for (int index = 0; index < kEffectVariantCount; ++index) {
+        if ((kEffectVariants[index].restingStages & ~resting) == 0)
+            return index;
+    }
+    return -1;
+}
+
+std::string variantDefines(unsigned restingStagesOfVariant) {
+    std::string defines;
+    for (const StageSwitch& stageSwitch : kSwitches) {
+        if (restingStagesOfVariant & stageSwitch.stage)
+            defines += std::string("#define ") + stageSwitch.define + "\n";
+    }
+    return defines;
+}
+
+}  // namespace fractalume

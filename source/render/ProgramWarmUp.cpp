@@ -1,0 +1,96 @@
+// A software renderer compiles a program's machine code at its first draw, on the calling
+// thread, which can take a good part of a second. Drawing one pixel with every program at InitGL
+// moves that wait out of the show: a stage switched on later finds its program ready.
+//
+// The draw happens in the state a frame draws in (an RGBA8 target, textures of the kinds a
+// frame samples, depth test, culling and blending off), since the renderer compiles anew for a
+// different state. Everything touched is put back; the stand-in target and textures are deleted
+// before InitGL returns.
+#include "source/plugin/QIRVFractalume.h"
+
+namespace {
+
+// Not a power of two in either direction, like most video frames.
+constexpr GLsizei kStandInSize = 3;
+
+GLuint makeStandInTexture() {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kStandInSize, kStandInSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+void restoreCapability(GLenum capability, GLboolean enabled) {
+    if (enabled)
+        glEnable(capability);
+}
+
+}  // namespace
+
+void QIRVFractalume::WarmUpEffectPrograms() {
+    GLint savedFramebuffer = 0, savedProgram = 0, savedActiveTexture = 0, savedTexture0 = 0, savedTexture1 = 0;
+    GLint savedViewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, savedViewport);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &savedProgram);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &savedActiveTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &savedTexture0);
+    glActiveTexture(GL_TEXTURE1);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &savedTexture1);
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    const GLboolean cullFace = glIsEnabled(GL_CULL_FACE);
+    const GLboolean blend = glIsEnabled(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+
+    const GLuint target = makeStandInTexture();
+    const GLuint feedback = makeStandInTexture();
+    glActiveTexture(GL_TEXTURE0);
+    const GLuint input = makeStandInTexture();
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    glViewport(0, 0, 1, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, feedback);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, input);
+
+    const auto warm = [&](GLuint program) {
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uInput"), 0);
+        glUniform1i(glGetUniformLocation(program, "uFeedback"), 1);
+        glUniform1i(glGetUniformLocation(program, "uTex"), 0);
+        DrawQuad();
+    };
+    warm(effectProgram);
+    for (GLuint program : specialisedPrograms)
+        warm(program);
+    warm(copyProgram);
+    // The compiled code is what is wanted; waiting here keeps the work out of the first frame.
+    glFinish();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &input);
+    glDeleteTextures(1, &feedback);
+    glDeleteTextures(1, &target);
+    glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
+    glUseProgram(static_cast<GLuint>(savedProgram));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(savedTexture1));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(savedTexture0));
+    glActiveTexture(static_cast<GLenum>(savedActiveTexture));
+    restoreCapability(GL_DEPTH_TEST, depthTest);
+    restoreCapability(GL_CULL_FACE, cullFace);
+    restoreCapability(GL_BLEND, blend);
+}
