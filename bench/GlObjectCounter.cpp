@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include "GlApi.h"
-
 namespace fractalume::bench {
 namespace {
 

@@ -1,5 +1,6 @@
 #include "GlContext.h"
 
+// The loader's declarations first: GLX's header would include the system's <GL/gl.h>.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -226,6 +227,8 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
 #ifdef FRACTALUME_LEAK_CHECKED
     keepGlDriverLoaded();
 #endif
+    if (gladLoaderLoadGL() == 0)
+        return failure("cannot resolve the OpenGL entry points");
 
     state->vendor = glString(GL_VENDOR);
     state->renderer = glString(GL_RENDERER);

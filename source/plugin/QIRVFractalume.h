@@ -5,7 +5,7 @@
 #include "FFGLPlugin.h"
 #include "ParameterTable.h"
 
-#include <GL/glew.h>
+#include <glad/gl.h>
 
 class QIRVFractalume : public CFFGLPlugin {
 public:
