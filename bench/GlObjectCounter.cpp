@@ -1,4 +1,4 @@
-#include "GlObjectCounter.h"
+#include "bench/GlObjectCounter.h"
 
 #include <GL/glx.h>
 #include <dlfcn.h>

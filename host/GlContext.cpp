@@ -1,7 +1,5 @@
-#include "GlContext.h"
+#include "host/GlContext.h"
 
-// The loader's declarations first: GLX's header would include the system's <GL/gl.h>.
-#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -11,8 +9,8 @@
 #include <cstring>
 #include <optional>
 
-#include "GlApi.h"
-#include "PrivateXServer.h"
+#include "host/GlxApi.h"
+#include "host/PrivateXServer.h"
 
 namespace fractalume::host {
 namespace {

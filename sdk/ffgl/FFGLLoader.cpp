@@ -1,8 +1,8 @@
-#include "FFGLLoader.h"
+#include "sdk/ffgl/FFGLLoader.h"
 
 #include <glad/gl.h>
 
-#include "FFGLProcAddress.h"
+#include "sdk/ffgl/FFGLProcAddress.h"
 
 namespace {
 bool loaderTried = false;

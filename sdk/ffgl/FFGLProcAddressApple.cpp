@@ -2,7 +2,7 @@
 // plugin links the framework, so the process's own symbol table has them.
 #include <dlfcn.h>
 
-#include "FFGLProcAddress.h"
+#include "sdk/ffgl/FFGLProcAddress.h"
 
 GLADapiproc FFGLGetProcAddress(const char* name) {
     return reinterpret_cast<GLADapiproc>(dlsym(RTLD_DEFAULT, name));

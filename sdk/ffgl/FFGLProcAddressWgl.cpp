@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "FFGLProcAddress.h"
+#include "sdk/ffgl/FFGLProcAddress.h"
 
 GLADapiproc FFGLGetProcAddress(const char* name) {
     PROC proc = wglGetProcAddress(name);
