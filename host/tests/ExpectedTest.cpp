@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "Expected.h"
+#include "host/Expected.h"
 
 namespace {
 

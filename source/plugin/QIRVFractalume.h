@@ -2,10 +2,10 @@
 // GL objects live from InitGL to DeInitGL; the destructor makes no GL call.
 #pragma once
 
-#include <GL/glew.h>
+#include "sdk/ffgl/FFGLPlugin.h"
+#include "source/plugin/ParameterTable.h"
 
-#include "FFGLPlugin.h"
-#include "ParameterTable.h"
+#include <GL/glew.h>
 
 class QIRVFractalume : public CFFGLPlugin {
 public:
