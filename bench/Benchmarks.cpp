@@ -1,4 +1,4 @@
-#include "Benchmarks.h"
+#include "bench/Benchmarks.h"
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -7,14 +7,14 @@
 #include <chrono>
 #include <memory>
 
-#include "AllocationCounter.h"
-#include "BenchEnvironment.h"
-#include "FloorPipeline.h"
-#include "GlObjectCounter.h"
-#include "ParameterPresets.h"
-#include "PluginRenderer.h"
-#include "ResultTable.h"
-#include "StageCostModel.h"
+#include "bench/AllocationCounter.h"
+#include "bench/BenchEnvironment.h"
+#include "bench/FloorPipeline.h"
+#include "bench/GlObjectCounter.h"
+#include "bench/ParameterPresets.h"
+#include "bench/PluginRenderer.h"
+#include "bench/ResultTable.h"
+#include "bench/StageCostModel.h"
 
 namespace fractalume::bench {
 namespace {

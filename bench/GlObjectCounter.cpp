@@ -1,11 +1,11 @@
-#include "GlObjectCounter.h"
+#include "bench/GlObjectCounter.h"
 
 #include <GL/glx.h>
 #include <dlfcn.h>
 
 #include <cstring>
 
-#include "GlApi.h"
+#include "host/GlApi.h"
 
 namespace fractalume::bench {
 namespace {

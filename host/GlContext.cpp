@@ -1,4 +1,4 @@
-#include "GlContext.h"
+#include "host/GlContext.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <optional>
 
-#include "GlApi.h"
-#include "PrivateXServer.h"
+#include "host/GlApi.h"
+#include "host/PrivateXServer.h"
 
 namespace fractalume::host {
 namespace {

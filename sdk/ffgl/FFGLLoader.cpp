@@ -1,4 +1,4 @@
-#include "FFGLLoader.h"
+#include "sdk/ffgl/FFGLLoader.h"
 
 #include <GL/glew.h>
 

@@ -2,8 +2,8 @@
 // GL objects live from InitGL to DeInitGL; the destructor makes no GL call.
 #pragma once
 
-#include "FFGLPlugin.h"
-#include "ParameterTable.h"
+#include "sdk/ffgl/FFGLPlugin.h"
+#include "source/plugin/ParameterTable.h"
 
 #include <GL/glew.h>
 

@@ -6,7 +6,7 @@
 // viewport are restored; depth test, face culling and blending are left disabled; program 0
 // and vertex array 0 are bound; texture unit 0 is active, with this frame's output bound on
 // it and the feedback input on unit 1; the clear colour is (0, 0, 0, 0).
-#include "QIRVFractalume.h"
+#include "source/plugin/QIRVFractalume.h"
 
 using namespace fractalume;
 

@@ -1,7 +1,7 @@
 // The GL objects an instance renders with: both programs, their shaders and the quad.
 // Nothing is read back from GL: a shader that fails to compile shows only in the output.
-#include "QIRVFractalume.h"
-#include "Shaders.h"
+#include "source/plugin/QIRVFractalume.h"
+#include "source/shaders/Shaders.h"
 
 namespace {
 // Lower left, lower right, upper left, upper right: one triangle strip over the viewport.

@@ -6,19 +6,19 @@
 #include <optional>
 #include <vector>
 
-#include "CheckReport.h"
-#include "CommandError.h"
-#include "Commands.h"
-#include "EffectPlugin.h"
-#include "Framebuffer.h"
-#include "GlErrors.h"
-#include "GlSession.h"
-#include "MixedValue.h"
-#include "PluginDescription.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
-#include "TestCard.h"
-#include "TextureTransfer.h"
+#include "tools/fractalume/CheckReport.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/Commands.h"
+#include "tools/fractalume/EffectPlugin.h"
+#include "host/Framebuffer.h"
+#include "host/GlErrors.h"
+#include "tools/fractalume/GlSession.h"
+#include "host/MixedValue.h"
+#include "host/PluginDescription.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "host/TestCard.h"
+#include "host/TextureTransfer.h"
 
 namespace fractalume::tool {
 namespace {

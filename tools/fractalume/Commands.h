@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ArgumentValues.h"
+#include "tools/fractalume/ArgumentValues.h"
 
 namespace fractalume::tool {
 

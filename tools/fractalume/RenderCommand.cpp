@@ -4,19 +4,19 @@
 #include <cmath>
 #include <memory>
 
-#include "AsyncReadback.h"
-#include "CommandError.h"
-#include "Commands.h"
-#include "EffectPlugin.h"
+#include "tools/fractalume/AsyncReadback.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/Commands.h"
+#include "tools/fractalume/EffectPlugin.h"
+#include "tools/fractalume/FrameSink.h"
+#include "tools/fractalume/FrameSource.h"
+#include "tools/fractalume/GlSession.h"
+#include "tools/fractalume/Interrupt.h"
+#include "tools/fractalume/PluginLocation.h"
+#include "tools/fractalume/ProgressReport.h"
+#include "host/Texture.h"
 #include "tools/fractalume/EffectFrameLoop.h"
-#include "FrameSink.h"
-#include "FrameSource.h"
-#include "GlSession.h"
-#include "Interrupt.h"
-#include "PluginLocation.h"
 #include "tools/fractalume/Preset.h"
-#include "ProgressReport.h"
-#include "Texture.h"
 
 namespace fractalume::tool {
 namespace {

@@ -5,22 +5,22 @@
 #include <cstdio>
 #include <cstring>
 
-#include "CommandError.h"
-#include "Commands.h"
-#include "EffectPlugin.h"
-#include "FrameSink.h"
-#include "FrameSource.h"
-#include "Framebuffer.h"
-#include "GlSession.h"
-#include "ImageFile.h"
-#include "Interrupt.h"
-#include "PluginLocation.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/Commands.h"
+#include "tools/fractalume/EffectPlugin.h"
+#include "tools/fractalume/FrameSink.h"
+#include "tools/fractalume/FrameSource.h"
+#include "host/Framebuffer.h"
+#include "tools/fractalume/GlSession.h"
+#include "host/ImageFile.h"
+#include "tools/fractalume/Interrupt.h"
+#include "tools/fractalume/PluginLocation.h"
+#include "tools/fractalume/SheetCompanions.h"
+#include "tools/fractalume/SheetLabels.h"
+#include "tools/fractalume/TemporaryFile.h"
+#include "host/Texture.h"
+#include "host/TextureTransfer.h"
 #include "tools/fractalume/Preset.h"
-#include "SheetCompanions.h"
-#include "SheetLabels.h"
-#include "TemporaryFile.h"
-#include "Texture.h"
-#include "TextureTransfer.h"
 
 namespace fractalume::tool {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "ArgumentValues.h"
-#include "CommandError.h"
-#include "Commands.h"
+#include "tools/fractalume/ArgumentValues.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/Commands.h"
 
 using namespace fractalume::tool;
 
