@@ -2,10 +2,10 @@
 // GL objects live from InitGL to DeInitGL; the destructor makes no GL call.
 #pragma once
 
-#include <GL/glew.h>
-
 #include "sdk/ffgl/FFGLPlugin.h"
 #include "source/plugin/ParameterTable.h"
+
+#include <glad/gl.h>
 
 class QIRVFractalume : public CFFGLPlugin {
 public:
@@ -27,8 +27,9 @@ public:
 private:
     void DrawQuad();
     void CreateFeedbackTargets(GLint width, GLint height);
-    void RenderEffectPass(GLuint inputTexture, int w);
-    void RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int w);
+    // drawTarget: the index of the feedback target this frame draws into.
+    void RenderEffectPass(GLuint inputTexture, int drawTarget);
+    void RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int drawTarget);
     void BuildSpecialisedPrograms();
     void WarmUpEffectPrograms();
     GLuint EffectProgramForFrame() const;

@@ -3,7 +3,7 @@
 // off or at rest, so a frame may use any program whose resting stages all rest.
 #pragma once
 
-#include <GL/glew.h>
+#include <glad/gl.h>
 
 #include <string>
 

@@ -30,9 +30,6 @@ GLuint linkProgram(GLuint vertexShader, GLuint fragmentShader) {
 }  // namespace
 
 FFResult QIRVFractalume::InitGL(const FFGLViewportStruct* /*viewport*/) {
-    // The process-wide loader ran at instantiation; resolve again for the context current now.
-    glewInit();
-
     quadVertexShader = glCreateShader(GL_VERTEX_SHADER);
     effectFragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
     glShaderSource(quadVertexShader, 1, &fractalume::quadVertexSource, nullptr);

@@ -1,6 +1,6 @@
 #include "source/render/ProgramPath.h"
 
-#include <GL/glew.h>
+#include <glad/gl.h>
 
 #include <cstdlib>
 #include <cstring>
