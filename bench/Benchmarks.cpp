@@ -14,7 +14,6 @@
 #include "bench/ParameterPresets.h"
 #include "bench/PluginRenderer.h"
 #include "bench/ResultTable.h"
-#include "bench/StageCostModel.h"
 
 namespace fractalume::bench {
 namespace {
@@ -57,14 +56,15 @@ const FrameScene* sceneFor(FrameSize size, std::string& error) {
     return gScene.get();
 }
 
-host::Expected<std::unique_ptr<FrameRenderer>> makeRenderer(const FrameScene& scene, const std::string& subject) {
+host::Expected<std::unique_ptr<FrameRenderer>> makeRenderer(const FrameScene& scene, const std::string& subject,
+                                                            ProgramPath path = ProgramPath::Chosen) {
     if (subject == kFloor) {
         auto floor = FloorPipeline::create(scene);
         if (!floor)
             return host::Error{floor.error()};
         return std::unique_ptr<FrameRenderer>(std::move(*floor));
     }
-    auto plugin = PluginRenderer::create(BenchEnvironment::get().plugin(), scene, presetNamed(subject));
+    auto plugin = PluginRenderer::create(BenchEnvironment::get().plugin(), scene, presetNamed(subject), path);
     if (!plugin)
         return host::Error{plugin.error()};
     return std::unique_ptr<FrameRenderer>(std::move(*plugin));
@@ -83,12 +83,12 @@ struct Setup {
     }
 };
 
-Setup makeSetup(FrameSize size, const std::string& subject) {
+Setup makeSetup(FrameSize size, const std::string& subject, ProgramPath path = ProgramPath::Chosen) {
     Setup setup;
     setup.scene = sceneFor(size, setup.error);
     if (setup.scene == nullptr)
         return setup;
-    auto renderer = makeRenderer(*setup.scene, subject);
+    auto renderer = makeRenderer(*setup.scene, subject, path);
     if (!renderer) {
         setup.error = renderer.error();
         return setup;
@@ -111,56 +111,55 @@ double fastest(const std::vector<double>& values) {
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
+double timedFrame(const Setup& setup) {
+    const Clock::time_point start = Clock::now();
+    setup.frame();
+    glFinish();
+    return secondsSince(start) * 1e3;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
 // One frame as a host sees it: the plugin's calls plus the GPU work they cause, up to glFinish.
-// Every round renders one frame of the floor and one of each preset in turn (one plugin
-// instance, its values switched through FF_SETPARAMETER between frames), so that other work on
-// the machine falls on all of them alike; each figure is the fastest of its frames.
+// Every round renders one frame of the floor and, for each preset in turn, one frame on each
+// program path (one plugin instance per path, its values switched through FF_SETPARAMETER
+// between frames), so that other work on the machine falls on all of them alike; each figure is
+// the fastest of its frames.
 void frameSweep(benchmark::State& state, FrameSize size) {
     Setup floor = makeSetup(size, kFloor);
-    Setup effect = floor.error.empty() ? makeSetup(size, "defaults") : Setup{};
-    Setup fetchProbe, sineProbe;
-    std::string error = floor.error.empty() ? effect.error : floor.error;
-    for (auto [probe, source] :
-         {std::pair{&fetchProbe, kProbeFourMoreFetchesSource}, std::pair{&sineProbe, kProbe32SinesSource}}) {
-        if (!error.empty())
-            break;
-        probe->scene = floor.scene;
-        auto pipeline = FloorPipeline::create(*floor.scene, source);
-        if (!pipeline) {
-            error = pipeline.error();
-            break;
+    Setup single = floor.error.empty() ? makeSetup(size, "defaults", ProgramPath::Single) : Setup{};
+    Setup specialised = single.error.empty() ? makeSetup(size, "defaults", ProgramPath::Specialised) : Setup{};
+    for (const Setup* setup : {&floor, &single, &specialised}) {
+        if (!setup->error.empty()) {
+            state.SkipWithError(setup->error.c_str());
+            return;
         }
-        probe->renderer = std::move(*pipeline);
-        probe->frame();
-        glFinish();
     }
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    auto& plugin = static_cast<PluginRenderer&>(*effect.renderer);
     const std::vector<ParameterPreset>& presets = parameterPresets();
-    std::vector<std::vector<double>> presetMs(presets.size());
-    std::vector<double> floorMs, fetchProbeMs, sineProbeMs;
-
-    const auto timedFrame = [](const Setup& setup) {
-        const Clock::time_point start = Clock::now();
-        setup.frame();
-        glFinish();
-        return secondsSince(start) * 1e3;
-    };
+    const std::pair<ProgramPath, const Setup*> paths[] = {{ProgramPath::Single, &single},
+                                                          {ProgramPath::Specialised, &specialised}};
+    std::vector<std::vector<double>> presetMs[2] = {std::vector<std::vector<double>>(presets.size()),
+                                                    std::vector<std::vector<double>>(presets.size())};
+    std::vector<double> floorMs;
     for (auto _ : state) {
         floorMs.push_back(timedFrame(floor));
-        fetchProbeMs.push_back(timedFrame(fetchProbe));
-        sineProbeMs.push_back(timedFrame(sineProbe));
         for (std::size_t p = 0; p < presets.size(); ++p) {
-            state.PauseTiming();
-            plugin.applyPreset(presets[p]);
-            // One untimed frame lets the new values settle (trails fill, bars move).
-            effect.frame();
-            glFinish();
-            state.ResumeTiming();
-            presetMs[p].push_back(timedFrame(effect));
+            for (int path = 0; path < 2; ++path) {
+                const Setup& setup = *paths[path].second;
+                state.PauseTiming();
+                static_cast<PluginRenderer&>(*setup.renderer).applyPreset(presets[p]);
+                // One untimed frame lets the new values settle (trails fill, bars move).
+                setup.frame();
+                glFinish();
+                state.ResumeTiming();
+                presetMs[path][p].push_back(timedFrame(setup));
+            }
         }
     }
 
@@ -168,27 +167,79 @@ void frameSweep(benchmark::State& state, FrameSize size) {
     ResultTable& table = ResultTable::get();
     table.recordFrame({size.label(), kFloor}, state.iterations(), FrameFigures{floorFrame});
     state.counters["floor_ms"] = floorFrame;
-    for (std::size_t p = 0; p < presets.size(); ++p) {
-        const double ms = fastest(presetMs[p]);
-        table.recordFrame({size.label(), presets[p].name}, state.iterations(), FrameFigures{ms});
-        state.counters[presets[p].name + "_ms"] = ms;
-        state.counters[presets[p].name + "_x_floor"] = ms / floorFrame;
+    for (int path = 0; path < 2; ++path) {
+        const std::string name = pathName(paths[path].first);
+        for (std::size_t p = 0; p < presets.size(); ++p) {
+            const double ms = fastest(presetMs[path][p]);
+            table.recordFrame({size.label(), subjectName(name, presets[p].name)}, state.iterations(), FrameFigures{ms});
+            state.counters[name + "_" + presets[p].name + "_ms"] = ms;
+            state.counters[name + "_" + presets[p].name + "_x_floor"] = ms / floorFrame;
+        }
     }
+}
 
-    const double fetchMs = std::max(0.0, fastest(fetchProbeMs) - floorFrame) / kProbeExtraFetches;
-    const double sineMs = std::max(0.0, fastest(sineProbeMs) - floorFrame) / kProbeExtraSines;
-    state.counters["probe_fetch_ms"] = fetchMs;
-    state.counters["probe_sine_ms"] = sineMs;
-    StageCosts costs;
-    costs.floorMs = floorFrame;
-    costs.defaultsMs = fastest(presetMs[0]);
-    costs.fetchMs = fetchMs;
-    costs.sineMs = sineMs;
-    costs.stages = estimateStages(fetchMs, sineMs);
-    for (const StageEstimate& estimate : costs.stages) {
-        state.counters["stage_" + std::to_string(&estimate - costs.stages.data() + 1) + "_est_ms"] = estimate.ms;
+// Values switched every few frames through every preset and back, as in a show: a program the
+// renderer had not compiled yet, or anything else made at a switch, shows as a frame far slower
+// than the steady frames of the same values.
+void stageSwitches(benchmark::State& state, FrameSize size, ProgramPath path) {
+    Setup setup = makeSetup(size, "defaults", path);
+    if (!setup.error.empty()) {
+        state.SkipWithError(setup.error.c_str());
+        return;
     }
-    table.recordStageCosts(size.label(), state.iterations(), costs);
+    constexpr int kFramesPerSwitch = 5;
+    const std::vector<ParameterPreset>& presets = parameterPresets();
+    std::vector<std::vector<double>> presetMs(presets.size());
+    auto& plugin = static_cast<PluginRenderer&>(*setup.renderer);
+    for (auto _ : state) {
+        for (std::size_t p = 0; p < presets.size(); ++p) {
+            plugin.applyPreset(presets[p]);
+            for (int frame = 0; frame < kFramesPerSwitch; ++frame)
+                presetMs[p].push_back(timedFrame(setup));
+        }
+    }
+    SwitchFigures figures;
+    for (std::size_t p = 0; p < presets.size(); ++p) {
+        const double typical = median(presetMs[p]);
+        const double slowest = *std::max_element(presetMs[p].begin(), presetMs[p].end());
+        if (typical > 0.0 && slowest / typical > figures.worstRatio) {
+            figures = SwitchFigures{slowest / typical, presets[p].name, slowest, typical};
+        }
+    }
+    state.counters["worst_x_median"] = figures.worstRatio;
+    state.SetLabel("worst: " + figures.worstPreset);
+    ResultTable::get().recordSwitches(pathName(path), figures);
+}
+
+// The plugin's sustained frame rate for bench/render-throughput: --sustained_frames frames of the
+// defaults back to back, each up to glFinish, on the path the plugin picks itself (as the
+// render tool's instance does); the rate is that of the median frame.
+int gSustainedFrames = 120;
+}  // namespace
+
+namespace {
+
+void sustained(benchmark::State& state, FrameSize size) {
+    Setup setup = makeSetup(size, "defaults");
+    if (!setup.error.empty()) {
+        state.SkipWithError(setup.error.c_str());
+        return;
+    }
+    std::vector<double> frameMs;
+    for (auto _ : state) {
+        frameMs.clear();
+        for (int frame = 0; frame < gSustainedFrames; ++frame)
+            frameMs.push_back(timedFrame(setup));
+    }
+    const double typical = median(frameMs);
+    state.counters["frames"] = static_cast<double>(frameMs.size());
+    state.counters["median_ms"] = typical;
+    state.counters["fps"] = typical > 0.0 ? 1000.0 / typical : 0.0;
+}
+
+// The plugin on the path it picks itself, as a host gets it.
+std::string chosenSubject(const std::string& subject) {
+    return subject == kFloor ? kFloor : subjectName(pathName(ProgramPath::Chosen), subject);
 }
 
 // Time spent inside the frame call itself. The GPU is idle at entry (glFinish before, outside
@@ -218,7 +269,7 @@ void cpuTime(benchmark::State& state, FrameSize size, std::string subject) {
     const CpuFigures figures{wallSum * 1e6 / n, threadSum * 1e6 / n};
     state.counters["wall_us"] = figures.wallUs;
     state.counters["thread_cpu_us"] = figures.threadUs;
-    ResultTable::get().recordCpu({size.label(), subject}, state.iterations(), figures);
+    ResultTable::get().recordCpu({size.label(), chosenSubject(subject)}, state.iterations(), figures);
     const auto floor = ResultTable::get().cpu({size.label(), kFloor});
     setRatio(state, "x_floor_wall", figures.wallUs, floor ? std::optional<double>(floor->wallUs) : std::nullopt);
     setRatio(state, "x_floor_thread_cpu", figures.threadUs,
@@ -266,7 +317,7 @@ void steadyFrameResources(benchmark::State& state, FrameSize size, std::string s
     state.counters["gl_objects"] = figures.glObjectsPerFrame;
     if (!sites.empty())
         state.SetLabel(sites);
-    ResultTable::get().recordSteady({size.label(), subject}, figures);
+    ResultTable::get().recordSteady({size.label(), chosenSubject(subject)}, figures);
 }
 
 host::PixelRect lifecycleViewport() {
@@ -280,14 +331,14 @@ std::string objectsNote(double perCall) {
 }
 
 // FF_INSTANTIATEGL: the GL loader's look-ups (first instance only), compiling and linking both programs, building the quad.
-void instantiateGl(benchmark::State& state) {
+void instantiateGl(benchmark::State& state, ProgramPath path) {
     const host::PluginHost& plugin = BenchEnvironment::get().plugin();
     double total = 0.0;
     std::size_t glObjects = 0;
     for (auto _ : state) {
         beginCountingGlObjects();
         const Clock::time_point start = Clock::now();
-        host::Expected<host::PluginInstance> instance = plugin.instantiate(lifecycleViewport());
+        host::Expected<host::PluginInstance> instance = instantiateOnPath(plugin, lifecycleViewport(), path);
         const double seconds = secondsSince(start);
         glObjects += endCountingGlObjects().total();
         state.SetIterationTime(seconds);
@@ -305,13 +356,13 @@ void instantiateGl(benchmark::State& state) {
     // One more, untimed, with the allocations counted: the instance itself is the plugin's own
     // allocation, so this also shows that the attribution sees the plugin's code.
     beginCountingAllocations();
-    host::Expected<host::PluginInstance> counted = plugin.instantiate(lifecycleViewport());
+    host::Expected<host::PluginInstance> counted = instantiateOnPath(plugin, lifecycleViewport(), path);
     const AllocationTally tally = endCountingAllocations();
     if (counted)
         counted->release();
     state.counters["allocs_plugin"] = static_cast<double>(tally.fromPlugin);
     state.counters["allocs_driver"] = static_cast<double>(tally.fromDriver);
-    ResultTable::get().recordLifecycle("FF_INSTANTIATEGL", total * 1e3 / n,
+    ResultTable::get().recordLifecycle(instantiateName(pathName(path)), total * 1e3 / n,
                                        objectsNote(static_cast<double>(glObjects) / n) +
                                            "; allocations: " + std::to_string(tally.fromPlugin) + " from the plugin, " +
                                            std::to_string(tally.fromDriver) + " from the GL driver stack");
@@ -319,7 +370,7 @@ void instantiateGl(benchmark::State& state) {
 
 // The first FF_PROCESSOPENGL of a new instance: it creates the feedback targets, and the
 // driver compiles the programs' machine code on first use.
-void firstFrame(benchmark::State& state) {
+void firstFrame(benchmark::State& state, ProgramPath path) {
     host::Expected<FrameScene> scene = FrameScene::create(kLifecycleSize);
     if (!scene) {
         state.SkipWithError(scene.error().c_str());
@@ -328,7 +379,8 @@ void firstFrame(benchmark::State& state) {
     double total = 0.0;
     std::size_t glObjects = 0;
     for (auto _ : state) {
-        auto renderer = PluginRenderer::create(BenchEnvironment::get().plugin(), *scene, presetNamed("all_stages"));
+        auto renderer =
+            PluginRenderer::create(BenchEnvironment::get().plugin(), *scene, presetNamed("all_stages"), path);
         if (!renderer) {
             state.SkipWithError(renderer.error().c_str());
             return;
@@ -346,8 +398,8 @@ void firstFrame(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["gl_objects"] = static_cast<double>(glObjects) / n;
-    ResultTable::get().recordLifecycle("first FF_PROCESSOPENGL at " + kLifecycleSize.label() + " (glFinish included)",
-                                       total * 1e3 / n, objectsNote(static_cast<double>(glObjects) / n));
+    ResultTable::get().recordLifecycle(firstFrameName(pathName(path)), total * 1e3 / n,
+                                       objectsNote(static_cast<double>(glObjects) / n));
 }
 
 // FF_DEINSTANTIATEGL of an instance that has rendered, so its feedback targets exist too.
@@ -398,11 +450,12 @@ const std::vector<FrameSize>& benchmarkSizes() {
     return sizes;
 }
 
-std::vector<std::string> summarySubjects() {
-    std::vector<std::string> subjects = {kFloor};
-    for (const std::string& name : presetNames())
-        subjects.push_back(name);
-    return subjects;
+std::vector<std::string> summaryPresets() {
+    return presetNames();
+}
+
+void setSustainedFrames(int frames) {
+    gSustainedFrames = frames > 0 ? frames : gSustainedFrames;
 }
 
 void registerBenchmarks() {
@@ -429,14 +482,31 @@ void registerBenchmarks() {
                 ->Iterations(kSteadyFrames);
         }
     }
-    benchmark::RegisterBenchmark("Lifecycle/FF_INSTANTIATEGL", instantiateGl)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(20);
-    benchmark::RegisterBenchmark("Lifecycle/FirstFrame", firstFrame)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(10);
+    const FrameSize showSize{1280, 720};
+    for (ProgramPath path : {ProgramPath::Single, ProgramPath::Specialised}) {
+        benchmark::RegisterBenchmark(("StageSwitches/" + std::string(pathName(path)) + "/" + showSize.label()).c_str(),
+                                     stageSwitches, showSize, path)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(4);
+    }
+    for (const FrameSize& size : {FrameSize{1280, 720}, FrameSize{1920, 1080}}) {
+        benchmark::RegisterBenchmark(("Sustained/" + size.label()).c_str(), sustained, size)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+    }
+    for (ProgramPath path : {ProgramPath::Single, ProgramPath::Specialised}) {
+        const std::string suffix = std::string("/") + pathName(path);
+        benchmark::RegisterBenchmark(("Lifecycle/FF_INSTANTIATEGL" + suffix).c_str(), instantiateGl, path)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(20);
+        benchmark::RegisterBenchmark(("Lifecycle/FirstFrame" + suffix).c_str(), firstFrame, path)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(10);
+    }
     benchmark::RegisterBenchmark("Lifecycle/FF_DEINSTANTIATEGL", deinstantiateGl)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()

@@ -31,45 +31,14 @@ void main() {
 }
 )";
 
-}  // namespace
-
-const char* const kProbeFourMoreFetchesSource = R"(
-#version 120
-uniform sampler2D uInput;
-varying vec2 vUV;
-void main() {
-    vec4 sum = vec4(0.0);
-    for (int i = 0; i < 5; i++) {
-        sum += texture2D(uInput, vUV + vec2(float(i) * 0.0021, float(i) * 0.0013));
-    }
-    gl_FragColor = vec4(sum.rgb / 5.0, 1.0);
-}
-)";
-
-const char* const kProbe32SinesSource = R"(
-#version 120
-uniform sampler2D uInput;
-varying vec2 vUV;
-void main() {
-    float s = vUV.x;
-    for (int i = 0; i < 32; i++) {
-        s = sin(s * 1.7 + float(i));
-    }
-    gl_FragColor = vec4(texture2D(uInput, vUV).rgb + s * 1.0e-6, 1.0);
-}
-)";
-
-namespace {
-
 const float kQuadVertices[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
 
 }  // namespace
 
-host::Expected<std::unique_ptr<FloorPipeline>> FloorPipeline::create(const FrameScene& scene,
-                                                                     const char* fragmentSource) {
+host::Expected<std::unique_ptr<FloorPipeline>> FloorPipeline::create(const FrameScene& scene) {
     const std::vector<host::AttributeBinding> attributes = {{0, "aPos"}};
     host::Expected<host::ShaderProgram> passThrough = host::ShaderProgram::build(
-        kVertexSource, fragmentSource != nullptr ? fragmentSource : kPassThroughSource, attributes);
+        kVertexSource, kPassThroughSource, attributes);
     if (!passThrough)
         return host::Error{passThrough.error()};
     host::Expected<host::ShaderProgram> copy = host::ShaderProgram::build(kVertexSource, kCopySource, attributes);

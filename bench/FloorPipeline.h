@@ -15,19 +15,10 @@
 
 namespace fractalume::bench {
 
-// Pass-through shaders with known extra work per pixel, for pricing one operation on the
-// renderer at hand: the floor plus 4 more bilinear fetches of the input, or plus 32 sines.
-extern const char* const kProbeFourMoreFetchesSource;
-extern const char* const kProbe32SinesSource;
-constexpr int kProbeExtraFetches = 4;
-constexpr int kProbeExtraSines = 32;
-
 class FloorPipeline final : public FrameRenderer {
 public:
-    // Needs the scene's context current. The first pass runs `fragmentSource` (sampler uInput
-    // on unit 0), the pass-through shader unless a cost probe asks for another.
-    static host::Expected<std::unique_ptr<FloorPipeline>> create(const FrameScene& scene,
-                                                                 const char* fragmentSource = nullptr);
+    // Needs the scene's context current.
+    static host::Expected<std::unique_ptr<FloorPipeline>> create(const FrameScene& scene);
 
     void renderFrame() override;
 

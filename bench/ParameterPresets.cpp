@@ -26,6 +26,7 @@ const std::vector<ParameterPreset>& parameterPresets() {
         with("rings", "4 Rings: full ripple", {{"Lucy", 1.0f}}),
         with("shuffle", "5 Shuffle: both-direction band", {{"Tile Shuffle", 1.0f}}),
         with("voronoi", "6 Voronoi: 30 cells, near half turn", {{"Cell Spin", 1.0f}}),
+        with("dir_blur", "7 Blur: full length, no vibration", {{"Dir Blur", 1.0f}}),
         with("blur", "7 Blur: full length, vibration, hue turn", {{"Dir Blur", 1.0f}, {"Blur Vibe", 1.0f}, {"Hue", 0.5f}}),
         with("trails", "8 Trails: decay 0.99", {{"Trails", 1.0f}}),
         with("all_stages", "all eight stages",

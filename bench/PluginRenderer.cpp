@@ -2,13 +2,39 @@
 
 #include "host/MixedValue.h"
 
+#include <cstdlib>
+
 namespace fractalume::bench {
+
+const char* pathName(ProgramPath path) {
+    switch (path) {
+    case ProgramPath::Single:
+        return "single";
+    case ProgramPath::Specialised:
+        return "specialised";
+    case ProgramPath::Chosen:
+        break;
+    }
+    return "chosen";
+}
+
+host::Expected<host::PluginInstance> instantiateOnPath(const host::PluginHost& plugin, const host::PixelRect& viewport,
+                                                       ProgramPath path) {
+    if (path == ProgramPath::Chosen)
+        return plugin.instantiate(viewport);
+    setenv("FRACTALUME_TEST_PROGRAMS", pathName(path), 1);
+    host::Expected<host::PluginInstance> instance = plugin.instantiate(viewport);
+    unsetenv("FRACTALUME_TEST_PROGRAMS");
+    return instance;
+}
 
 host::Expected<std::unique_ptr<PluginRenderer>> PluginRenderer::create(const host::PluginHost& plugin,
                                                                        const FrameScene& scene,
-                                                                       const ParameterPreset& preset) {
+                                                                       const ParameterPreset& preset,
+                                                                       ProgramPath path) {
     const FrameSize size = scene.size();
-    host::Expected<host::PluginInstance> instance = plugin.instantiate(host::PixelRect{0, 0, size.width, size.height});
+    host::Expected<host::PluginInstance> instance =
+        instantiateOnPath(plugin, host::PixelRect{0, 0, size.width, size.height}, path);
     if (!instance)
         return host::Error{instance.error()};
     std::unique_ptr<PluginRenderer> renderer(new PluginRenderer(std::move(*instance), plugin.parameters(), scene));

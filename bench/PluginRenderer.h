@@ -10,12 +10,22 @@
 
 namespace fractalume::bench {
 
+// Which effect programs the instance draws with. Chosen by the plugin from the renderer unless
+// forced through its FRACTALUME_TEST_PROGRAMS test aid, which the plugin reads at instantiation.
+enum class ProgramPath { Chosen, Single, Specialised };
+
+const char* pathName(ProgramPath path);
+
+host::Expected<host::PluginInstance> instantiateOnPath(const host::PluginHost& plugin, const host::PixelRect& viewport,
+                                                       ProgramPath path);
+
 class PluginRenderer final : public FrameRenderer {
 public:
     // Needs the scene's context current.
     static host::Expected<std::unique_ptr<PluginRenderer>> create(const host::PluginHost& plugin,
                                                                   const FrameScene& scene,
-                                                                  const ParameterPreset& preset);
+                                                                  const ParameterPreset& preset,
+                                                                  ProgramPath path = ProgramPath::Chosen);
 
     void renderFrame() override;
     // Sets every parameter through FF_SETPARAMETER, as a host does between frames: the preset's

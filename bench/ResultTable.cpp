@@ -39,6 +39,18 @@ std::string ratioToFloor(double value, const std::optional<Figures>& floor, doub
 
 }  // namespace
 
+std::string subjectName(const std::string& path, const std::string& preset) {
+    return path + "/" + preset;
+}
+
+std::string instantiateName(const std::string& path) {
+    return "FF_INSTANTIATEGL (" + path + ")";
+}
+
+std::string firstFrameName(const std::string& path) {
+    return "first FF_PROCESSOPENGL at 1280x720, glFinish included (" + path + ")";
+}
+
 ResultTable& ResultTable::get() {
     static ResultTable table;
     return table;
@@ -53,10 +65,11 @@ void ResultTable::recordCpu(const Subject& subject, std::int64_t iterations, con
 void ResultTable::recordSteady(const Subject& subject, const SteadyFigures& figures) {
     steady_[subject] = figures;
 }
-void ResultTable::recordStageCosts(const std::string& size, std::int64_t iterations, const StageCosts& costs) {
-    auto it = stageCosts_.find(size);
-    if (it == stageCosts_.end() || iterations >= it->second.first)
-        stageCosts_[size] = {iterations, costs};
+void ResultTable::recordSwitches(const std::string& path, const SwitchFigures& figures) {
+    auto it = switches_.find(path);
+    // The least disturbed run: other work only ever adds time.
+    if (it == switches_.end() || figures.worstRatio < it->second.worstRatio)
+        switches_[path] = figures;
 }
 
 void ResultTable::recordLifecycle(const std::string& name, double milliseconds, const std::string& note) {
@@ -77,6 +90,25 @@ std::optional<FrameFigures> ResultTable::frame(const Subject& subject) const {
     return settled(it->second, [](const FrameFigures& f) { return f.frameMs; });
 }
 
+std::optional<double> ResultTable::medianFrameMs(const Subject& subject) const {
+    auto it = frames_.find(subject);
+    if (it == frames_.end())
+        return std::nullopt;
+    std::int64_t most = 0;
+    for (const auto& run : it->second)
+        most = std::max(most, run.first);
+    std::vector<double> kept;
+    for (const auto& run : it->second) {
+        if (run.first == most)
+            kept.push_back(run.second.frameMs);
+    }
+    if (kept.empty())
+        return std::nullopt;
+    std::sort(kept.begin(), kept.end());
+    const std::size_t middle = kept.size() / 2;
+    return kept.size() % 2 == 1 ? kept[middle] : (kept[middle - 1] + kept[middle]) / 2.0;
+}
+
 std::optional<CpuFigures> ResultTable::cpu(const Subject& subject) const {
     auto it = cpu_.find(subject);
     if (it == cpu_.end())
@@ -84,23 +116,21 @@ std::optional<CpuFigures> ResultTable::cpu(const Subject& subject) const {
     return settled(it->second, [](const CpuFigures& f) { return f.wallUs; });
 }
 
-void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const std::vector<std::string>& sizes,
-                               const std::vector<std::string>& subjects) const {
-    std::fprintf(out, "\nMachine: %u cores (nproc), GL_RENDERER %s, GL_VERSION %s, LP_NUM_THREADS %s\n", machine.cores,
-                 machine.glRenderer.c_str(), machine.glVersion.c_str(), machine.rasteriserThreads.c_str());
-    std::fprintf(out, "Load average (1, 5, 15 min) at start: %s; at end: %s\n", machine.loadAtStart.c_str(),
-                 currentLoadAverage().c_str());
-    std::fprintf(out, "Each figure is the fastest of the measured runs (other work on the machine only adds time).\n");
-
-    std::fprintf(out, "\nFrame time in ms, GPU work included (x floor in brackets)\n\n| preset |");
+void ResultTable::printFrameTable(std::FILE* out, const std::string& path, const std::vector<std::string>& sizes,
+                                  const std::vector<std::string>& presets) const {
+    std::fprintf(out, "\nFrame time in ms, %s path, GPU work included (x floor in brackets)\n\n| preset |",
+                 path.c_str());
     for (const std::string& size : sizes)
         std::fprintf(out, " %s |", size.c_str());
     std::fprintf(out, "\n|---|");
     for (std::size_t i = 0; i < sizes.size(); ++i)
         std::fprintf(out, "---|");
     std::fprintf(out, "\n");
-    for (const std::string& name : subjects) {
-        std::fprintf(out, "| %s |", name.c_str());
+    std::vector<std::string> rows = {"floor"};
+    for (const std::string& preset : presets)
+        rows.push_back(subjectName(path, preset));
+    for (const std::string& name : rows) {
+        std::fprintf(out, "| %s |", name == "floor" ? "floor" : name.substr(path.size() + 1).c_str());
         for (const std::string& size : sizes) {
             const auto figures = frame({size, name});
             const auto floor = frame({size, "floor"});
@@ -113,61 +143,142 @@ void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const
         }
         std::fprintf(out, "\n");
     }
+}
 
-    if (!stageCosts_.empty()) {
-        std::fprintf(out,
-                     "\nWhere the effect's time above the floor goes: per-frame cost of each stage, priced from "
-                     "its fetches and sines with the probes of the same run (ms, share of defaults - floor)\n\n"
-                     "| stage | extra fetches | sines |");
-        for (const std::string& size : sizes)
-            std::fprintf(out, " %s |", size.c_str());
-        std::fprintf(out, "\n|---|---|---|");
-        for (std::size_t i = 0; i < sizes.size(); ++i)
-            std::fprintf(out, "---|");
-        std::fprintf(out, "\n");
-        const auto row = [&](const std::string& label, const std::string& fetches, const std::string& sines,
-                             auto value) {
-            std::fprintf(out, "| %s | %s | %s |", label.c_str(), fetches.c_str(), sines.c_str());
-            for (const std::string& size : sizes) {
-                auto it = stageCosts_.find(size);
-                if (it == stageCosts_.end()) {
-                    std::fprintf(out, " - |");
-                    continue;
-                }
-                const StageCosts& costs = it->second.second;
-                const double above = costs.defaultsMs - costs.floorMs;
-                const double ms = value(costs);
-                std::fprintf(out, " %.2f (%s) |", ms,
-                             above > 0.0 ? formatted("%.0f%%", 100.0 * ms / above).c_str() : "-");
-            }
-            std::fprintf(out, "\n");
-        };
-        const std::vector<StageWork>& work = stageWork();
-        for (std::size_t i = 0; i < work.size(); ++i) {
-            row(work[i].stage, std::to_string(work[i].extraFetches), std::to_string(work[i].sines),
-                [i](const StageCosts& c) { return i < c.stages.size() ? c.stages[i].ms : 0.0; });
-        }
-        const auto stageSum = [](const StageCosts& c) {
-            double sum = 0.0;
-            for (const StageEstimate& e : c.stages)
-                sum += e.ms;
-            return sum;
-        };
-        row("sum of the stages", "", "", stageSum);
-        row("rest (sqrt, floor/fract, divisions, colour conversions, masks)", "", "",
-            [&](const StageCosts& c) { return c.defaultsMs - c.floorMs - stageSum(c); });
-        row("measured: defaults - floor", "", "", [](const StageCosts& c) { return c.defaultsMs - c.floorMs; });
-        std::fprintf(out, "\nProbe prices per frame (ms): ");
+// A stage's cost is what switching it on adds: its preset's frame minus the frame at the
+// defaults, both on the specialised path, where each runs a program with just the stages it
+// needs. On the single path the same difference is about zero: every stage always runs.
+void ResultTable::printStageCosts(std::FILE* out, const std::vector<std::string>& sizes,
+                                  const std::vector<std::string>& presets) const {
+    std::fprintf(out,
+                 "\nStage costs measured by removal: the stage's preset minus the defaults, specialised path "
+                 "(ms, x floor)\n\n| stage |");
+    for (const std::string& size : sizes)
+        std::fprintf(out, " %s |", size.c_str());
+    std::fprintf(out, "\n|---|");
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        std::fprintf(out, "---|");
+    std::fprintf(out, "\n");
+    const auto row = [&](const std::string& label, auto value) {
+        std::fprintf(out, "| %s |", label.c_str());
         for (const std::string& size : sizes) {
-            auto it = stageCosts_.find(size);
-            if (it == stageCosts_.end())
+            const auto floor = frame({size, "floor"});
+            const std::optional<double> ms = value(size);
+            if (!floor || !ms) {
+                std::fprintf(out, " - |");
                 continue;
-            std::fprintf(out, "%s: fetch %.3f, sine %.3f; ", size.c_str(), it->second.second.fetchMs,
-                         it->second.second.sineMs);
+            }
+            std::fprintf(out, " %.2f (%.2f) |", *ms, *ms / floor->frameMs);
         }
         std::fprintf(out, "\n");
+    };
+    const auto specialisedMs = [&](const std::string& size, const std::string& preset) -> std::optional<double> {
+        const auto figures = frame({size, subjectName("specialised", preset)});
+        return figures ? std::optional<double>(figures->frameMs) : std::nullopt;
+    };
+    row("the defaults above the floor (beat, colour conversions, selects)",
+        [&](const std::string& size) -> std::optional<double> {
+            const auto defaults = specialisedMs(size, presets.front());
+            const auto floor = frame({size, "floor"});
+            if (!defaults || !floor)
+                return std::nullopt;
+            return *defaults - floor->frameMs;
+        });
+    for (const std::string& preset : presets) {
+        if (preset == presets.front() || preset == "all_stages")
+            continue;
+        row(preset, [&](const std::string& size) -> std::optional<double> {
+            const auto active = specialisedMs(size, preset);
+            const auto defaults = specialisedMs(size, presets.front());
+            if (!active || !defaults)
+                return std::nullopt;
+            return *active - *defaults;
+        });
     }
+}
 
+std::optional<double> ResultTable::lifecycleMs(const std::string& name) const {
+    for (const auto& entry : lifecycle_) {
+        if (entry.first == name)
+            return entry.second.first;
+    }
+    return std::nullopt;
+}
+
+void ResultTable::printGoals(std::FILE* out, const std::vector<std::string>& sizes,
+                             const std::vector<std::string>& presets) const {
+    std::fprintf(out, "\nAgainst the goals (specialised path; frame ratios min / median over the runs)\n\n"
+                      "| goal | measured | met |\n|---|---|---|\n");
+    const auto ratios = [&](const std::string& size, const std::string& preset) -> std::optional<std::pair<double, double>> {
+        const auto floorMin = frame({size, "floor"});
+        const auto floorMedian = medianFrameMs({size, "floor"});
+        const auto min = frame({size, subjectName("specialised", preset)});
+        const auto median = medianFrameMs({size, subjectName("specialised", preset)});
+        if (!floorMin || !floorMedian || !min || !median)
+            return std::nullopt;
+        return std::pair{min->frameMs / floorMin->frameMs, *median / *floorMedian};
+    };
+    for (const std::string& size : sizes) {
+        if (size != "1280x720" && size != "1920x1080")
+            continue;
+        if (const auto r = ratios(size, presets.front())) {
+            std::fprintf(out, "| defaults <= 1.2x floor at %s | %.2f / %.2f | %s |\n", size.c_str(), r->first, r->second,
+                         r->second <= 1.2 ? "yes" : "no");
+        }
+        double worst = 0.0;
+        std::string worstPreset;
+        for (const std::string& preset : presets) {
+            if (preset == presets.front() || preset == "all_stages")
+                continue;
+            if (const auto r = ratios(size, preset); r && r->second > worst) {
+                worst = r->second;
+                worstPreset = preset;
+            }
+        }
+        if (!worstPreset.empty()) {
+            std::fprintf(out, "| each single stage <= 2.5x floor at %s | worst %s: %.2f (median) | %s |\n", size.c_str(),
+                         worstPreset.c_str(), worst, worst <= 2.5 ? "yes" : "no");
+        }
+        const auto allSingle = medianFrameMs({size, subjectName("single", "all_stages")});
+        const auto allSpecialised = medianFrameMs({size, subjectName("specialised", "all_stages")});
+        if (allSingle && allSpecialised) {
+            std::fprintf(out, "| all stages no worse than the single program at %s | %.2f / %.2f ms (median) | %s |\n",
+                         size.c_str(), *allSpecialised, *allSingle, *allSpecialised <= *allSingle * 1.05 ? "yes" : "no");
+        }
+    }
+    const auto instSingle = lifecycleMs(instantiateName("single"));
+    const auto firstSingle = lifecycleMs(firstFrameName("single"));
+    const auto instSpecialised = lifecycleMs(instantiateName("specialised"));
+    const auto firstSpecialised = lifecycleMs(firstFrameName("specialised"));
+    if (instSingle && firstSingle && instSpecialised && firstSpecialised) {
+        const double before = *instSingle + *firstSingle;
+        const double after = *instSpecialised + *firstSpecialised;
+        std::fprintf(out, "| FF_INSTANTIATEGL + first frame <= 1.5x the single program's | %.0f ms against %.0f ms: %.2fx | %s |\n",
+                     after, before, after / before, after <= 1.5 * before ? "yes" : "no");
+    }
+    for (const auto& [path, figures] : switches_) {
+        std::fprintf(out, "| no frame slower than twice its preset's median (%s path, values switched every few frames) | "
+                          "worst %s: %.2f ms against %.2f ms, %.2fx | %s |\n",
+                     path.c_str(), figures.worstPreset.c_str(), figures.worstMs, figures.medianMs, figures.worstRatio,
+                     figures.worstRatio <= 2.0 ? "yes" : "no");
+    }
+}
+
+void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const std::vector<std::string>& sizes,
+                               const std::vector<std::string>& presets) const {
+    std::fprintf(out, "\nMachine: %u cores (nproc), GL_RENDERER %s, GL_VERSION %s, LP_NUM_THREADS %s\n", machine.cores,
+                 machine.glRenderer.c_str(), machine.glVersion.c_str(), machine.rasteriserThreads.c_str());
+    std::fprintf(out, "Load average (1, 5, 15 min) at start: %s; at end: %s\n", machine.loadAtStart.c_str(),
+                 currentLoadAverage().c_str());
+    std::fprintf(out, "Each figure is the fastest of the measured runs (other work on the machine only adds time).\n");
+
+    printFrameTable(out, "single", sizes, presets);
+    printFrameTable(out, "specialised", sizes, presets);
+    printStageCosts(out, sizes, presets);
+
+    std::vector<std::string> subjects = {"floor"};
+    for (const std::string& preset : presets)
+        subjects.push_back(subjectName("chosen", preset));
     std::fprintf(out,
                  "\nTime inside FF_PROCESSOPENGL in us, no glFinish inside: wall / calling-thread CPU "
                  "(x floor)\n\n| preset |");
@@ -218,6 +329,7 @@ void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const
             std::fprintf(out, "| %s | %.2f | %s |\n", name.c_str(), figures.first, figures.second.c_str());
         }
     }
+    printGoals(out, sizes, presets);
     std::fflush(out);
 }
 

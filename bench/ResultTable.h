@@ -12,11 +12,11 @@
 #include "bench/AllocationCounter.h"
 #include "bench/BenchEnvironment.h"
 #include "bench/GlObjectCounter.h"
-#include "bench/StageCostModel.h"
 
 namespace fractalume::bench {
 
-// Whose frame is measured: "floor" or the name of a parameter preset.
+// Whose frame is measured: "floor", or a program path and a parameter preset as
+// "single/defaults" (see subjectName).
 struct Subject {
     std::string size;
     std::string name;
@@ -42,13 +42,17 @@ struct SteadyFigures {
     std::string allocationSites;
 };
 
-// Per-frame prices measured by the cost probes, and the stage estimates made from them.
-struct StageCosts {
-    double floorMs = 0.0;  // the floor and the defaults of the same run
-    double defaultsMs = 0.0;
-    double fetchMs = 0.0;
-    double sineMs = 0.0;
-    std::vector<StageEstimate> stages;
+std::string subjectName(const std::string& path, const std::string& preset);
+// Names of the lifecycle figures the goals are read from.
+std::string instantiateName(const std::string& path);
+std::string firstFrameName(const std::string& path);
+
+// Frames right after a switch of the values, against the steady frames of the same values.
+struct SwitchFigures {
+    double worstRatio = 0.0;  // slowest frame over the median frame of its preset
+    std::string worstPreset;
+    double worstMs = 0.0;
+    double medianMs = 0.0;  // of that preset
 };
 
 class ResultTable {
@@ -61,25 +65,34 @@ public:
     void recordFrame(const Subject& subject, std::int64_t iterations, const FrameFigures& figures);
     void recordCpu(const Subject& subject, std::int64_t iterations, const CpuFigures& figures);
     void recordSteady(const Subject& subject, const SteadyFigures& figures);
-    void recordStageCosts(const std::string& size, std::int64_t iterations, const StageCosts& costs);
+    void recordSwitches(const std::string& path, const SwitchFigures& figures);
     void recordLifecycle(const std::string& name, double milliseconds, const std::string& note);
 
+    // The fastest of the runs with the most iterations; the median of the same runs.
     std::optional<FrameFigures> frame(const Subject& subject) const;
+    std::optional<double> medianFrameMs(const Subject& subject) const;
     std::optional<CpuFigures> cpu(const Subject& subject) const;
 
-    // Markdown tables of every figure recorded, with the ratios to the floor.
+    // Markdown tables of every figure recorded, with the ratios to the floor. presets: in
+    // order, the defaults first and the single stages after it.
     void printSummary(std::FILE* out, const MachineInfo& machine, const std::vector<std::string>& sizes,
-                      const std::vector<std::string>& subjects) const;
+                      const std::vector<std::string>& presets) const;
 
 private:
+    void printFrameTable(std::FILE* out, const std::string& path, const std::vector<std::string>& sizes,
+                         const std::vector<std::string>& presets) const;
+    void printStageCosts(std::FILE* out, const std::vector<std::string>& sizes,
+                         const std::vector<std::string>& presets) const;
+    void printGoals(std::FILE* out, const std::vector<std::string>& sizes, const std::vector<std::string>& presets) const;
+    std::optional<double> lifecycleMs(const std::string& name) const;
+
     template <typename Figures>
     using Runs = std::map<Subject, std::vector<std::pair<std::int64_t, Figures>>>;
 
     Runs<FrameFigures> frames_;
     Runs<CpuFigures> cpu_;
     std::map<Subject, SteadyFigures> steady_;
-    // The latest of the runs with the most iterations.
-    std::map<std::string, std::pair<std::int64_t, StageCosts>> stageCosts_;
+    std::map<std::string, SwitchFigures> switches_;
     std::vector<std::pair<std::string, std::pair<double, std::string>>> lifecycle_;
 };
 

@@ -2,13 +2,15 @@
 // effect with a feedback texture can have. Runs in a GLX context (Xvfb and Mesa's software
 // renderer when there is no GPU) and talks to the plugin only through plugMain.
 //
-//   fractalume_bench [--plugin=PATH] [--summary_out=FILE] [Google Benchmark flags]
+//   fractalume_bench [--plugin=PATH] [--summary_out=FILE] [--sustained_frames=N]
+//                    [Google Benchmark flags]
 //
 // After the benchmarks it prints markdown tables of every figure with its ratio to the floor,
 // and writes them to FILE too when asked.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,7 +42,7 @@ void printSummary(std::FILE* out) {
     std::vector<std::string> sizes;
     for (const FrameSize& size : benchmarkSizes())
         sizes.push_back(size.label());
-    ResultTable::get().printSummary(out, BenchEnvironment::get().machine(), sizes, summarySubjects());
+    ResultTable::get().printSummary(out, BenchEnvironment::get().machine(), sizes, summaryPresets());
 }
 
 }  // namespace
@@ -48,6 +50,7 @@ void printSummary(std::FILE* out) {
 int main(int argc, char** argv) {
     const std::string pluginPath = takeOption(argc, argv, "plugin", FRACTALUME_PLUGIN);
     const std::string summaryPath = takeOption(argc, argv, "summary_out", "");
+    setSustainedFrames(std::atoi(takeOption(argc, argv, "sustained_frames", "120").c_str()));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;

@@ -19,7 +19,7 @@ public:
     FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
 
     // Specialisations of the effect program that a software renderer draws with.
-    static constexpr int kSpecialisedProgramCount = 11;
+    static constexpr int kSpecialisedProgramCount = 12;
 
     // Only CreateInstance declares inputs and parameters.
     friend FFResult CreateInstance(CFFGLPlugin** instance);

@@ -35,6 +35,7 @@ const EffectVariant kEffectVariants[] = {
     {kAllResting & ~kRingsAtRest, "rings alone"},
     {kAllResting & ~kShuffleOff, "shuffle alone"},
     {kAllResting & ~kVoronoiOff, "voronoi alone"},
+    {kAllResting & ~kBlurAtRest, "dir blur alone, no vibration"},
     {kAllResting & ~(kBlurSteady | kBlurAtRest), "blur alone"},
     {kAllResting & ~kTrailsOff, "trails alone"},
     {kVoronoiOff | kBlurSteady | kBlurAtRest, "no voronoi, blur at rest"},

@@ -26,8 +26,9 @@ struct NamedValues {
     ParameterValues values;
 };
 
-// Every stage alone, at rest and active; the dead zone and band edges; a value outside the
-// nominal range, which runs the full program on either path.
+// Every stage alone, at rest and active; the dead zone and band edges; mixes of stages, so that
+// every specialisation draws (one for each stage alone, the four of Voronoi on or off and the
+// blur at rest or not); values outside the nominal range, which run the full program.
 std::vector<NamedValues> caseTable() {
     const auto with = [](std::string name, std::initializer_list<std::pair<Parameter, float>> changes) {
         return NamedValues{std::move(name), restingParametersWith(changes)};
@@ -69,6 +70,8 @@ std::vector<NamedValues> caseTable() {
         with("bars, shuffle and trails",
              {{kHBarsCount, 0.6f}, {kHBarsLevel, 0.5f}, {kHBarsSpeed, 0.5f}, {kTileShuffle, 0.8f}, {kTrails, 0.8f}}),
         with("voronoi, rings and fly eye", {{kCellSpin, 0.3f}, {kLucy, 0.6f}, {kFlyEye, 0.7f}}),
+        with("bars with blur and trails", {{kVBarsCount, 0.7f}, {kVBarsLevel, 0.6f}, {kVBarsSpeed, 0.8f},
+                                           {kDirBlur, 0.6f}, {kBlurVibe, 0.4f}, {kTrails, 0.6f}}),
         with("all stages", {{kLucy, 0.8f},
                             {kTileShuffle, 0.8f},
                             {kHue, 0.3f},
