@@ -187,27 +187,38 @@ void stageSwitches(benchmark::State& state, FrameSize size, ProgramPath path) {
         state.SkipWithError(setup.error.c_str());
         return;
     }
-    constexpr int kFramesPerSwitch = 5;
+    constexpr int kFramesPerSwitch = 6;
     const std::vector<ParameterPreset>& presets = parameterPresets();
-    std::vector<std::vector<double>> presetMs(presets.size());
+    // Per preset: the first frame after each switch to it, and the frames after that one.
+    std::vector<std::vector<double>> firstMs(presets.size()), laterMs(presets.size());
     auto& plugin = static_cast<PluginRenderer&>(*setup.renderer);
     for (auto _ : state) {
         for (std::size_t p = 0; p < presets.size(); ++p) {
             plugin.applyPreset(presets[p]);
-            for (int frame = 0; frame < kFramesPerSwitch; ++frame)
-                presetMs[p].push_back(timedFrame(setup));
+            firstMs[p].push_back(timedFrame(setup));
+            for (int frame = 1; frame < kFramesPerSwitch; ++frame)
+                laterMs[p].push_back(timedFrame(setup));
         }
     }
     SwitchFigures figures;
     for (std::size_t p = 0; p < presets.size(); ++p) {
-        const double typical = median(presetMs[p]);
-        const double slowest = *std::max_element(presetMs[p].begin(), presetMs[p].end());
-        if (typical > 0.0 && slowest / typical > figures.worstRatio) {
-            figures = SwitchFigures{slowest / typical, presets[p].name, slowest, typical};
+        const double typical = median(laterMs[p]);
+        if (typical <= 0.0)
+            continue;
+        const double slowest = std::max(*std::max_element(firstMs[p].begin(), firstMs[p].end()),
+                                        *std::max_element(laterMs[p].begin(), laterMs[p].end()));
+        if (slowest / typical > figures.worstRatio)
+            figures = SwitchFigures{slowest / typical, presets[p].name, slowest, typical, figures.firstRatio,
+                                    figures.firstPreset};
+        const double first = median(firstMs[p]) / typical;
+        if (first > figures.firstRatio) {
+            figures.firstRatio = first;
+            figures.firstPreset = presets[p].name;
         }
     }
     state.counters["worst_x_median"] = figures.worstRatio;
-    state.SetLabel("worst: " + figures.worstPreset);
+    state.counters["first_after_switch_x_median"] = figures.firstRatio;
+    state.SetLabel("worst: " + figures.worstPreset + ", first after a switch: " + figures.firstPreset);
     ResultTable::get().recordSwitches(pathName(path), figures);
 }
 

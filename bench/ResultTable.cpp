@@ -68,7 +68,7 @@ void ResultTable::recordSteady(const Subject& subject, const SteadyFigures& figu
 void ResultTable::recordSwitches(const std::string& path, const SwitchFigures& figures) {
     auto it = switches_.find(path);
     // The least disturbed run: other work only ever adds time.
-    if (it == switches_.end() || figures.worstRatio < it->second.worstRatio)
+    if (it == switches_.end() || figures.worstRatio + figures.firstRatio < it->second.worstRatio + it->second.firstRatio)
         switches_[path] = figures;
 }
 
@@ -257,10 +257,12 @@ void ResultTable::printGoals(std::FILE* out, const std::vector<std::string>& siz
                      after, before, after / before, after <= 1.5 * before ? "yes" : "no");
     }
     for (const auto& [path, figures] : switches_) {
-        std::fprintf(out, "| no frame slower than twice its preset's median (%s path, values switched every few frames) | "
-                          "worst %s: %.2f ms against %.2f ms, %.2fx | %s |\n",
+        std::fprintf(out,
+                     "| no frame slower than twice its preset's median (%s path, values switched every 6 frames) | "
+                     "slowest of all: %s %.2f ms against %.2f ms, %.2fx; first frame after a switch (median over "
+                     "the switches): at most %.2fx (%s) | %s |\n",
                      path.c_str(), figures.worstPreset.c_str(), figures.worstMs, figures.medianMs, figures.worstRatio,
-                     figures.worstRatio <= 2.0 ? "yes" : "no");
+                     figures.firstRatio, figures.firstPreset.c_str(), figures.worstRatio <= 2.0 ? "yes" : "no");
     }
 }
 

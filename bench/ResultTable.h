@@ -53,6 +53,10 @@ struct SwitchFigures {
     std::string worstPreset;
     double worstMs = 0.0;
     double medianMs = 0.0;  // of that preset
+    // The median over the switches of the first frame after one, over the median of the later
+    // frames: what a switch itself costs, with the machine's random stalls mostly left out.
+    double firstRatio = 0.0;
+    std::string firstPreset;
 };
 
 class ResultTable {
