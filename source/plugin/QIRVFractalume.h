@@ -5,7 +5,7 @@
 #include "sdk/ffgl/FFGLPlugin.h"
 #include "source/plugin/ParameterTable.h"
 
-#include <GL/glew.h>
+#include <glad/gl.h>
 
 class QIRVFractalume : public CFFGLPlugin {
 public:
