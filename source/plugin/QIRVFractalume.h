@@ -4,6 +4,7 @@
 
 #include "FFGLPlugin.h"
 #include "ParameterTable.h"
+#include "source/shaders/Shaders.h"
 
 #include <GL/glew.h>
 
@@ -22,6 +23,9 @@ public:
     friend FFResult CreateInstance(CFFGLPlugin** instance);
 
 private:
+    // False, with the reason in the host's log, when a shader or program does not build.
+    bool BuildPrograms(fractalume::ShaderDialect dialect);
+    void ReleaseGLObjects();
     void DrawQuad();
     void CreateFeedbackTargets(GLint width, GLint height);
     void RenderEffectPass(GLuint inputTexture, int w);
