@@ -1,4 +1,4 @@
-#include "GlStateSnapshot.h"
+#include "tests/profiles/GlStateSnapshot.h"
 
 #include <sstream>
 

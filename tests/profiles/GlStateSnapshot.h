@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "GlApi.h"
+#include "host/GlApi.h"
 
 namespace fractalume::profile_test {
 

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "Framebuffer.h"
-#include "PluginInstance.h"
-#include "ProfileRig.h"
-#include "TestCard.h"
-#include "TextureTransfer.h"
+#include "host/Framebuffer.h"
+#include "host/PluginInstance.h"
+#include "host/TestCard.h"
+#include "host/TextureTransfer.h"
+#include "tests/profiles/ProfileRig.h"
 
 namespace fractalume::profile_test {
 namespace {

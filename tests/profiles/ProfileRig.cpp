@@ -1,4 +1,4 @@
-#include "ProfileRig.h"
+#include "tests/profiles/ProfileRig.h"
 
 #include <fstream>
 #include <map>

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "GlContext.h"
-#include "Image.h"
-#include "PluginLibrary.h"
+#include "host/GlContext.h"
+#include "host/Image.h"
+#include "host/PluginLibrary.h"
 
 namespace fractalume::profile_test {
 

@@ -10,8 +10,8 @@
 #include <regex>
 #include <string>
 
-#include "PluginInstance.h"
-#include "ProfileRig.h"
+#include "host/PluginInstance.h"
+#include "tests/profiles/ProfileRig.h"
 
 namespace fractalume::profile_test {
 namespace {

@@ -13,14 +13,14 @@
 #include <tuple>
 #include <vector>
 
-#include "Framebuffer.h"
-#include "GlObject.h"
-#include "GlStateSnapshot.h"
-#include "MixedValue.h"
-#include "PluginInstance.h"
-#include "ProfileRig.h"
-#include "TestCard.h"
-#include "TextureTransfer.h"
+#include "host/Framebuffer.h"
+#include "host/GlObject.h"
+#include "host/MixedValue.h"
+#include "host/PluginInstance.h"
+#include "host/TestCard.h"
+#include "host/TextureTransfer.h"
+#include "tests/profiles/GlStateSnapshot.h"
+#include "tests/profiles/ProfileRig.h"
 
 namespace fractalume::profile_test {
 namespace {

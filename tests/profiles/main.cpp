@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "ProfileRig.h"
+#include "tests/profiles/ProfileRig.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

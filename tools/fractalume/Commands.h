@@ -24,6 +24,7 @@ struct RenderOptions {
     std::vector<ParameterSetting> settings;
     std::vector<ParameterRamp> ramps;
     int encoderThreads = 0;
+    host::GlProfile profile = host::GlProfile::Compatibility;
 };
 
 struct SheetOptions {
@@ -32,10 +33,13 @@ struct SheetOptions {
     std::string output;
     FrameSize tileSize{160, 90};
     int frames = 30;
+    host::GlProfile profile = host::GlProfile::Compatibility;
 };
 
 struct CheckOptions {
     std::string plugin;
+    // The GL part of the check runs in each profile listed, in this order.
+    std::vector<host::GlProfile> profiles{host::GlProfile::Compatibility, host::GlProfile::Core};
 };
 
 int runInfo(const InfoOptions& options);
