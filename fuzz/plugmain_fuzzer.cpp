@@ -15,13 +15,13 @@
 #include <optional>
 #include <vector>
 
-#include "FFGL.h"
-#include "Framebuffer.h"
-#include "GlApi.h"
-#include "GlContext.h"
-#include "MixedValue.h"
-#include "PluginLibrary.h"
-#include "Texture.h"
+#include "sdk/ffgl/FFGL.h"
+#include "host/Framebuffer.h"
+#include "host/GlApi.h"
+#include "host/GlContext.h"
+#include "host/MixedValue.h"
+#include "host/PluginLibrary.h"
+#include "host/Texture.h"
 
 using namespace fractalume;
 

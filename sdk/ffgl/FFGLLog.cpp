@@ -1,8 +1,8 @@
-#include "FFGLLog.h"
+#include "sdk/ffgl/FFGLLog.h"
 
 #include <cstring>
 
-#include "FFGLExports.h"
+#include "sdk/ffgl/FFGLExports.h"
 
 namespace {
 FFLogFunc hostLogCallback = nullptr;

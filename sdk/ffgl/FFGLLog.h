@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "FFGL.h"
+#include "sdk/ffgl/FFGL.h"
 
 FFLogFunc GetHostLogCallback();
 

@@ -1,10 +1,10 @@
 // plugMain: turns each FFGL function code into a call on the plugin information record, on
 // the prototype instance (which answers parameter and capability queries) or on the instance
 // whose handle the host passes.
-#include "FFGLExports.h"
-#include "FFGLLoader.h"
-#include "FFGLPlugin.h"
-#include "FFGLPluginInfo.h"
+#include "sdk/ffgl/FFGLExports.h"
+#include "sdk/ffgl/FFGLLoader.h"
+#include "sdk/ffgl/FFGLPlugin.h"
+#include "sdk/ffgl/FFGLPluginInfo.h"
 
 #include <cstring>
 #include <memory>

@@ -2,8 +2,8 @@
 // default behaviour for every one that a plugin does not override.
 #pragma once
 
-#include "FFGL.h"
-#include "FFGLPluginManager.h"
+#include "sdk/ffgl/FFGL.h"
+#include "sdk/ffgl/FFGLPluginManager.h"
 
 #include <string>
 

@@ -2,11 +2,14 @@
 // GL objects live from InitGL to DeInitGL; the destructor makes no GL call.
 #pragma once
 
-#include "FFGLPlugin.h"
-#include "ParameterTable.h"
-#include "source/shaders/Shaders.h"
+#include "sdk/ffgl/FFGLPlugin.h"
+#include "source/plugin/ParameterTable.h"
 
-#include <GL/glew.h>
+#include <glad/gl.h>
+
+namespace fractalume {
+enum class ShaderDialect;  // source/shaders/Shaders.h
+}
 
 class QIRVFractalume : public CFFGLPlugin {
 public:
@@ -28,8 +31,9 @@ private:
     void ReleaseGLObjects();
     void DrawQuad();
     void CreateFeedbackTargets(GLint width, GLint height);
-    void RenderEffectPass(GLuint inputTexture, int w);
-    void RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int w);
+    // drawTarget: the index of the feedback target this frame draws into.
+    void RenderEffectPass(GLuint inputTexture, int drawTarget);
+    void RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int drawTarget);
 
     GLuint effectProgram;
     GLuint quadVertexShader;

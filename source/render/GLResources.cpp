@@ -83,9 +83,6 @@ void bindLocations(GLuint program, ShaderDialect dialect) {
 }  // namespace
 
 FFResult QIRVFractalume::InitGL(const FFGLViewportStruct* /*viewport*/) {
-    // The process-wide loader ran at instantiation; resolve again for the context current now.
-    glewInit();
-
     const ShaderDialect dialect = isCoreProfileContext() ? ShaderDialect::Glsl150 : ShaderDialect::Glsl120;
     if (!BuildPrograms(dialect)) {
         ReleaseGLObjects();

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "host/TextureTransfer.h"
 #include "tests/profiles/GlStateSnapshot.h"
 #include "tests/profiles/ProfileRig.h"
+#include "tests/support/LiveGlObjects.h"
 
 namespace fractalume::profile_test {
 namespace {
@@ -74,35 +74,6 @@ std::string replacementText(const std::string& versionLine, Refusal refusal) {
 std::string dialectOf(GlProfile profile) {
     return profile == GlProfile::Core ? "GLSL 1.50" : "GLSL 1.20";
 }
-
-// Names far beyond what the test makes are never handed out here.
-constexpr GLuint kHighestName = 1024;
-
-struct LiveNames {
-    std::set<GLuint> programs, shaders, textures, framebuffers, buffers, vertexArrays;
-    static LiveNames now() {
-        LiveNames live;
-        for (GLuint name = 1; name <= kHighestName; ++name) {
-            if (glIsProgram(name))
-                live.programs.insert(name);
-            if (glIsShader(name))
-                live.shaders.insert(name);
-            if (glIsTexture(name))
-                live.textures.insert(name);
-            if (glIsFramebuffer(name))
-                live.framebuffers.insert(name);
-            if (glIsBuffer(name))
-                live.buffers.insert(name);
-            if (glIsVertexArray(name))
-                live.vertexArrays.insert(name);
-        }
-        return live;
-    }
-    bool operator==(const LiveNames& o) const {
-        return programs == o.programs && shaders == o.shaders && textures == o.textures &&
-               framebuffers == o.framebuffers && buffers == o.buffers && vertexArrays == o.vertexArrays;
-    }
-};
 
 void drainGlErrors() {
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
@@ -180,7 +151,7 @@ TEST_P(ShaderRefusalTest, InstantiationFailsWithOneLogLineAndLeavesTheHostAsItWa
     setDistinctiveState(output->name(), 0, hostVertexArray.get(), hostBuffer.get(), input->name(), 0);
     drainGlErrors();
     const GlStateSnapshot stateBefore = GlStateSnapshot::now();
-    const LiveNames namesBefore = LiveNames::now();
+    const test_support::LiveGlObjects objectsBefore = test_support::countLiveGlObjects();
 
     const FFGLViewportStruct viewport{0, 0, kSize, kSize};
     const FFMixed answer = library_->callWithPointer(FF_INSTANTIATEGL, &viewport);
@@ -191,7 +162,9 @@ TEST_P(ShaderRefusalTest, InstantiationFailsWithOneLogLineAndLeavesTheHostAsItWa
     const GlStateSnapshot stateAfter = GlStateSnapshot::now();
     EXPECT_TRUE(stateAfter == stateBefore)
         << "before: " << stateBefore.describe() << "\nafter:  " << stateAfter.describe();
-    EXPECT_TRUE(LiveNames::now() == namesBefore) << "GL objects of the failed attempt are still alive";
+    const test_support::LiveGlObjects objectsAfter = test_support::countLiveGlObjects();
+    EXPECT_TRUE(objectsAfter == objectsBefore) << "GL objects of the failed attempt are still alive: before "
+                                               << objectsBefore.describe() << ", after " << objectsAfter.describe();
 
     ASSERT_EQ(logLines.size(), 1u);
     const std::string& line = logLines.front();
