@@ -36,6 +36,18 @@ struct SheetOptions {
     int frames = 30;
 };
 
+struct PreviewOptions {
+    std::string plugin;
+    std::string input;  // empty: the test card
+    std::optional<FrameSize> size;  // empty: the window's own size
+    std::string profile = "compat";  // or "core"
+    std::string preset;
+    std::vector<ParameterSetting> settings;
+    bool fullScreen = false;
+    std::optional<int> monitor;
+    bool offscreen = false;  // a hidden window, on a private Xvfb when there is no display
+};
+
 struct CheckOptions {
     std::string plugin;
 };
@@ -43,6 +55,7 @@ struct CheckOptions {
 int runInfo(const InfoOptions& options);
 int runRender(const RenderOptions& options);
 int runSheet(const SheetOptions& options);
+int runPreview(const PreviewOptions& options);
 int runCheck(const CheckOptions& options);
 
 }  // namespace fractalume::tool
