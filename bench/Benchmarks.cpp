@@ -279,7 +279,7 @@ std::string objectsNote(double perCall) {
     return text;
 }
 
-// FF_INSTANTIATEGL: GLEW's lookups, compiling and linking both programs, building the quad.
+// FF_INSTANTIATEGL: the GL loader's look-ups (first instance only), compiling and linking both programs, building the quad.
 void instantiateGl(benchmark::State& state) {
     const host::PluginHost& plugin = BenchEnvironment::get().plugin();
     double total = 0.0;

@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include "host/GlApi.h"
-
 namespace fractalume::bench {
 namespace {
 

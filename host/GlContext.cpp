@@ -1,6 +1,5 @@
 #include "host/GlContext.h"
 
-#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -10,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "host/GlApi.h"
+#include "host/GlxApi.h"
 #include "host/PrivateXServer.h"
 
 namespace fractalume::host {
@@ -226,6 +225,8 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
 #ifdef FRACTALUME_LEAK_CHECKED
     keepGlDriverLoaded();
 #endif
+    if (gladLoaderLoadGL() == 0)
+        return failure("cannot resolve the OpenGL entry points");
 
     state->vendor = glString(GL_VENDOR);
     state->renderer = glString(GL_RENDERER);

@@ -5,7 +5,7 @@
 #include "sdk/ffgl/FFGLPlugin.h"
 #include "source/plugin/ParameterTable.h"
 
-#include <GL/glew.h>
+#include <glad/gl.h>
 
 class QIRVFractalume : public CFFGLPlugin {
 public:
@@ -24,8 +24,9 @@ public:
 private:
     void DrawQuad();
     void CreateFeedbackTargets(GLint width, GLint height);
-    void RenderEffectPass(GLuint inputTexture, int w);
-    void RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int w);
+    // drawTarget: the index of the feedback target this frame draws into.
+    void RenderEffectPass(GLuint inputTexture, int drawTarget);
+    void RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int drawTarget);
 
     GLuint effectProgram;
     GLuint quadVertexShader;

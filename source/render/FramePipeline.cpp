@@ -58,10 +58,9 @@ FFResult QIRVFractalume::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     // A 0 x 0 viewport before any other size has no targets: drawing now would clear and
     // render into framebuffer 0, which is the host's default framebuffer.
     if (feedbackFramebuffers[0] != 0) {
-        const int w = writeIndex;
-        RenderEffectPass(*inputTexture, w);
+        RenderEffectPass(*inputTexture, writeIndex);
         // The copy pass leaves texture unit 0 active.
-        RenderCopyPass(savedFramebuffer, savedViewport, w);
+        RenderCopyPass(savedFramebuffer, savedViewport, writeIndex);
         writeIndex = 1 - writeIndex;
     } else {
         glActiveTexture(GL_TEXTURE0);
@@ -98,8 +97,8 @@ void QIRVFractalume::CreateFeedbackTargets(GLint width, GLint height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int w) {
-    glBindFramebuffer(GL_FRAMEBUFFER, feedbackFramebuffers[w]);
+void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int drawTarget) {
+    glBindFramebuffer(GL_FRAMEBUFFER, feedbackFramebuffers[drawTarget]);
     glViewport(0, 0, targetWidth, targetHeight);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -109,7 +108,8 @@ void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int w) {
     glBindTexture(GL_TEXTURE_2D, inputTexture);
     setUniform1i(effectProgram, "uInput", 0);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, feedbackTextures[1 - w]);
+    // The other target holds the previous frame's output.
+    glBindTexture(GL_TEXTURE_2D, feedbackTextures[1 - drawTarget]);
     setUniform1i(effectProgram, "uFeedback", 1);
     setUniform1f(effectProgram, "uTime", effectTime);
 
@@ -125,12 +125,12 @@ void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int w) {
     DrawQuad();
 }
 
-void QIRVFractalume::RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int w) {
+void QIRVFractalume::RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int drawTarget) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
     glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
     glUseProgram(copyProgram);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, feedbackTextures[w]);
+    glBindTexture(GL_TEXTURE_2D, feedbackTextures[drawTarget]);
     setUniform1i(copyProgram, "uTex", 0);
     // Blending is off and nothing is cleared: within the viewport the host's pixels are
     // replaced, alpha included.

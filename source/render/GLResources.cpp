@@ -9,9 +9,6 @@ const GLfloat quadVertices[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1
 }  // namespace
 
 FFResult QIRVFractalume::InitGL(const FFGLViewportStruct* /*viewport*/) {
-    // The process-wide loader ran at instantiation; resolve again for the context current now.
-    glewInit();
-
     quadVertexShader = glCreateShader(GL_VERTEX_SHADER);
     effectFragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
     glShaderSource(quadVertexShader, 1, &fractalume::quadVertexSource, nullptr);
