@@ -112,7 +112,7 @@ private:
 int runPreview(const PreviewOptions& options) {
     if (options.monitor && *options.monitor < 0)
         throw usageError("--monitor must be 0 or more");
-    const GlProfile profile = options.profile == "core" ? GlProfile::Core : GlProfile::Compatibility;
+    const host::GlProfile profile = options.profile;
     const std::optional<host::PrivateXServer> privateDisplay = displayFor(options);
 
     const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));

@@ -17,14 +17,14 @@ constexpr float kPanelTop = 8.0f;
 
 }  // namespace
 
-PreviewPanel::PreviewPanel(GLFWwindow* window, GlProfile profile) {
+PreviewPanel::PreviewPanel(GLFWwindow* window, host::GlProfile profile) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::StyleColorsDark();
     ImGui::GetStyle().Alpha = 1.0f;
     if (!ImGui_ImplGlfw_InitForOpenGL(window, true) ||
-        !ImGui_ImplOpenGL3_Init(profile == GlProfile::Core ? "#version 150" : "#version 130")) {
+        !ImGui_ImplOpenGL3_Init(profile == host::GlProfile::Core ? "#version 150" : "#version 130")) {
         ImGui::DestroyContext();
         throw CommandError("cannot set up the preview's panel on this OpenGL");
     }

@@ -35,7 +35,7 @@ struct PanelRequests {
 class PreviewPanel {
 public:
     // Needs the window's context current. Keeps no layout file.
-    PreviewPanel(GLFWwindow* window, GlProfile profile);
+    PreviewPanel(GLFWwindow* window, host::GlProfile profile);
     PreviewPanel(const PreviewPanel&) = delete;
     PreviewPanel& operator=(const PreviewPanel&) = delete;
     ~PreviewPanel();

@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include <string>
+#include <utility>
 
 #include "tools/fractalume/CommandError.h"
 
@@ -39,15 +40,25 @@ PreviewWindow::PreviewWindow(const PreviewWindowOptions& options) : monitorIndex
         GLFWmonitor* monitor = monitorAt(monitorIndex_);
         glfwDefaultWindowHints();
         glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
-        if (options.profile == GlProfile::Core) {
-            glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-            glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        if (options.profile == host::GlProfile::Core) {
+            // As render's core context: 4.1 forward-compatible, or 3.2 where 4.1 is not to be had.
             glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+            glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+            for (const auto& [major, minor] : {std::pair{4, 1}, std::pair{3, 2}}) {
+                glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, major);
+                glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, minor);
+                window_ =
+                    glfwCreateWindow(options.size.width, options.size.height, options.title.c_str(), nullptr, nullptr);
+                if (window_)
+                    break;
+            }
+        } else {
+            window_ =
+                glfwCreateWindow(options.size.width, options.size.height, options.title.c_str(), nullptr, nullptr);
         }
-        window_ = glfwCreateWindow(options.size.width, options.size.height, options.title.c_str(), nullptr, nullptr);
         if (!window_)
             throw CommandError("cannot make the preview window (" + lastGlfwError + ")" +
-                               (options.profile == GlProfile::Core ? "; try --profile compat" : ""));
+                               (options.profile == host::GlProfile::Core ? "; try --profile compat" : ""));
         int monitorX = 0, monitorY = 0;
         glfwGetMonitorPos(monitor, &monitorX, &monitorY);
         if (monitorX != 0 || monitorY != 0)
@@ -57,7 +68,8 @@ PreviewWindow::PreviewWindow(const PreviewWindowOptions& options) : monitorIndex
         glfwSetCharCallback(window_, onCharacter);
         glfwMakeContextCurrent(window_);
         // The host's loader resolves its entry points for the context that is current.
-        if (gladLoadGL(glfwGetProcAddress) == 0) throw CommandError("cannot resolve the OpenGL entry points");
+        if (gladLoadGL(glfwGetProcAddress) == 0)
+            throw CommandError("cannot resolve the OpenGL entry points");
         glfwSwapInterval(1);
         if (options.fullScreen)
             toggleFullScreen();

@@ -7,18 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "host/GlContext.h"
 #include "tools/fractalume/ArgumentValues.h"
 
 struct GLFWwindow;
 
 namespace fractalume::tool {
 
-enum class GlProfile { Compatibility, Core };
-
 struct PreviewWindowOptions {
     std::string title;
     FrameSize size;
-    GlProfile profile = GlProfile::Compatibility;
+    host::GlProfile profile = host::GlProfile::Compatibility;
     bool visible = true;
     bool fullScreen = false;
     // Index in GLFW's monitor list, the primary first; nullopt: the primary.
