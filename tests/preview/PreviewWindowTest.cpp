@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using tool_tests::CommandResult;
-using tool_tests::imagesNear;
+using namespace test_support;
 using tool_tests::loadPng;
 using tool_tests::runFractalume;
 
@@ -118,7 +118,8 @@ TEST_F(Preview, ShowsWhatRenderWritesAndPausesAndSteps) {
     std::vector<std::string> render = kLook;
     render.insert(render.end(), {"--frames", std::to_string(paused.frame)});
     const host::Image expected = renderOf(renders, "paused.png", render);
-    EXPECT_TRUE(imagesNear(loadPng(paused.path), expected, 0)) << "the saved still is what render writes";
+    EXPECT_TRUE(probeSamePicture(expected, loadPng(paused.path), kExactChannels))
+        << "the saved still is what render writes";
 
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(session.saveStill().frame, paused.frame) << "paused, no frame was rendered";
@@ -126,7 +127,7 @@ TEST_F(Preview, ShowsWhatRenderWritesAndPausesAndSteps) {
     const SavedStill stepped = session.saveStill();
     EXPECT_EQ(stepped.frame, paused.frame + 1);
     render.back() = std::to_string(stepped.frame);
-    EXPECT_TRUE(imagesNear(loadPng(stepped.path), renderOf(renders, "stepped.png", render), 0));
+    EXPECT_TRUE(probeSamePicture(renderOf(renders, "stepped.png", render), loadPng(stepped.path), kExactChannels));
 
     // On screen: the 256x144 picture is shown 4x, the panel over its top left.
     const host::Image withPanel = session.screenshot();
@@ -165,7 +166,7 @@ TEST_F(Preview, ADraggedSliderReachesThePresetThePictureAndRender) {
     // Hue has no memory between frames, so render with the saved preset agrees at once.
     const host::Image rendered = renderOf(
         renders, "preset.png", {"--size", "256x144", "--preset", preset, "--frames", std::to_string(after.frame)});
-    EXPECT_TRUE(imagesNear(loadPng(after.path), rendered, 0));
+    EXPECT_TRUE(probeSamePicture(rendered, loadPng(after.path), kExactChannels));
 }
 
 TEST_F(Preview, AResizeRestartsTheTrails) {
@@ -184,7 +185,8 @@ TEST_F(Preview, AResizeRestartsTheTrails) {
     };
     const host::Image trailedPicture = loadPng(trailed.path);
     ASSERT_EQ(trailedPicture.width(), 320);
-    EXPECT_FALSE(imagesNear(trailedPicture, noTrails("before.png", "320x180", trailed.frame), 8))
+    EXPECT_FALSE(probeSamePicture(noTrails("before.png", "320x180", trailed.frame), trailedPicture,
+                                  ChannelTolerance{kStoredChannelBits, 8}))
         << "the trails show before the resize";
 
     session.resizeWindow(400, 240);
@@ -194,7 +196,7 @@ TEST_F(Preview, AResizeRestartsTheTrails) {
     const host::Image resizedPicture = loadPng(resized.path);
     ASSERT_EQ(resizedPicture.width(), 400);
     ASSERT_EQ(resizedPicture.height(), 240);
-    EXPECT_TRUE(imagesNear(resizedPicture, noTrails("after.png", "400x240", resized.frame), 0))
+    EXPECT_TRUE(probeSamePicture(noTrails("after.png", "400x240", resized.frame), resizedPicture, kExactChannels))
         << "the first frame at the new size has no trail yet";
 }
 
