@@ -2,10 +2,10 @@
 // GL objects live from InitGL to DeInitGL; the destructor makes no GL call.
 #pragma once
 
+#include <GL/glew.h>
+
 #include "FFGLPlugin.h"
 #include "ParameterTable.h"
-
-#include <GL/glew.h>
 
 class QIRVFractalume : public CFFGLPlugin {
 public:
@@ -23,7 +23,9 @@ public:
 
 private:
     void DrawQuad();
-    void CreateFeedbackTargets(GLint width, GLint height);
+    // False, with no targets left, when GL cannot make a complete pair at this size.
+    bool CreateFeedbackTargets(GLint width, GLint height);
+    void DeleteFeedbackTargets();
     void RenderEffectPass(GLuint inputTexture, int w);
     void RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int w);
 
@@ -38,6 +40,8 @@ private:
     GLuint feedbackTextures[2];
     GLint targetWidth;
     GLint targetHeight;
+    // The host framebuffer last found complete; -1 until one is, and again after new targets.
+    GLint checkedHostFramebuffer;
     GLint writeIndex;
     GLfloat effectTime;
     GLfloat parameterValues[fractalume::kParameterCount];
