@@ -1,11 +1,11 @@
-#include "BenchEnvironment.h"
+#include "bench/BenchEnvironment.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 
-#include "AllocationCounter.h"
+#include "bench/AllocationCounter.h"
 
 namespace fractalume::bench {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "GlContext.h"
-#include "PluginHost.h"
+#include "host/GlContext.h"
+#include "host/PluginHost.h"
 
 namespace fractalume::bench {
 

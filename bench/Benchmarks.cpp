@@ -1,4 +1,4 @@
-#include "Benchmarks.h"
+#include "bench/Benchmarks.h"
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -7,14 +7,14 @@
 #include <chrono>
 #include <memory>
 
-#include "AllocationCounter.h"
-#include "BenchEnvironment.h"
-#include "FloorPipeline.h"
-#include "GlObjectCounter.h"
-#include "ParameterPresets.h"
-#include "PluginRenderer.h"
-#include "ResultTable.h"
-#include "StageCostModel.h"
+#include "bench/AllocationCounter.h"
+#include "bench/BenchEnvironment.h"
+#include "bench/FloorPipeline.h"
+#include "bench/GlObjectCounter.h"
+#include "bench/ParameterPresets.h"
+#include "bench/PluginRenderer.h"
+#include "bench/ResultTable.h"
+#include "bench/StageCostModel.h"
 
 namespace fractalume::bench {
 namespace {
@@ -279,7 +279,7 @@ std::string objectsNote(double perCall) {
     return text;
 }
 
-// FF_INSTANTIATEGL: GLEW's lookups, compiling and linking both programs, building the quad.
+// FF_INSTANTIATEGL: the GL loader's look-ups (first instance only), compiling and linking both programs, building the quad.
 void instantiateGl(benchmark::State& state) {
     const host::PluginHost& plugin = BenchEnvironment::get().plugin();
     double total = 0.0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameScene.h"
+#include "bench/FrameScene.h"
 
 namespace fractalume::bench {
 

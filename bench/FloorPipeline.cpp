@@ -1,4 +1,4 @@
-#include "FloorPipeline.h"
+#include "bench/FloorPipeline.h"
 
 namespace fractalume::bench {
 namespace {

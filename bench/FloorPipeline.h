@@ -7,11 +7,11 @@
 
 #include <memory>
 
-#include "Buffer.h"
-#include "Expected.h"
-#include "FrameScene.h"
-#include "GlObject.h"
-#include "ShaderProgram.h"
+#include "host/Buffer.h"
+#include "host/Expected.h"
+#include "bench/FrameScene.h"
+#include "host/GlObject.h"
+#include "host/ShaderProgram.h"
 
 namespace fractalume::bench {
 

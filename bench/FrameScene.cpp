@@ -1,7 +1,7 @@
-#include "FrameScene.h"
+#include "bench/FrameScene.h"
 
-#include "TestCard.h"
-#include "TextureTransfer.h"
+#include "host/TestCard.h"
+#include "host/TextureTransfer.h"
 
 namespace fractalume::bench {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "Expected.h"
-#include "Framebuffer.h"
-#include "Texture.h"
+#include "host/Expected.h"
+#include "host/Framebuffer.h"
+#include "host/Texture.h"
 
 namespace fractalume::bench {
 

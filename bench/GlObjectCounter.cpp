@@ -1,11 +1,9 @@
-#include "GlObjectCounter.h"
+#include "bench/GlObjectCounter.h"
 
 #include <GL/glx.h>
 #include <dlfcn.h>
 
 #include <cstring>
-
-#include "GlApi.h"
 
 namespace fractalume::bench {
 namespace {

@@ -1,6 +1,6 @@
 // Counts the GL objects that the calling thread creates while a counting scope is open. The
 // benchmark executable defines glXGetProcAddress(ARB) and the OpenGL 1.1 creators itself, so a
-// plugin that resolves its entry points through GLX (as GLEW does) or links libGL directly gets
+// plugin that resolves its entry points through glXGetProcAddress or links libGL directly gets
 // counting wrappers for every call that creates a name; everything else is passed through.
 #pragma once
 

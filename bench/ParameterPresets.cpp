@@ -1,4 +1,4 @@
-#include "ParameterPresets.h"
+#include "bench/ParameterPresets.h"
 
 #include <stdexcept>
 

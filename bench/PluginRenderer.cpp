@@ -1,6 +1,6 @@
-#include "PluginRenderer.h"
+#include "bench/PluginRenderer.h"
 
-#include "MixedValue.h"
+#include "host/MixedValue.h"
 
 namespace fractalume::bench {
 

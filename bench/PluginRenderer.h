@@ -3,10 +3,10 @@
 // a measurement around renderFrame sees the plugin's work and nothing of the host's.
 #pragma once
 
-#include "Expected.h"
-#include "FrameScene.h"
-#include "ParameterPresets.h"
-#include "PluginHost.h"
+#include "host/Expected.h"
+#include "bench/FrameScene.h"
+#include "bench/ParameterPresets.h"
+#include "host/PluginHost.h"
 
 namespace fractalume::bench {
 

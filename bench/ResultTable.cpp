@@ -1,4 +1,4 @@
-#include "ResultTable.h"
+#include "bench/ResultTable.h"
 
 #include <algorithm>
 

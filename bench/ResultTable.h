@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
-#include "BenchEnvironment.h"
-#include "GlObjectCounter.h"
-#include "StageCostModel.h"
+#include "bench/AllocationCounter.h"
+#include "bench/BenchEnvironment.h"
+#include "bench/GlObjectCounter.h"
+#include "bench/StageCostModel.h"
 
 namespace fractalume::bench {
 

@@ -1,4 +1,4 @@
-#include "StageCostModel.h"
+#include "bench/StageCostModel.h"
 
 namespace fractalume::bench {
 

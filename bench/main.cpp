@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "BenchEnvironment.h"
-#include "Benchmarks.h"
-#include "ResultTable.h"
+#include "bench/BenchEnvironment.h"
+#include "bench/Benchmarks.h"
+#include "bench/ResultTable.h"
 
 using namespace fractalume::bench;
 

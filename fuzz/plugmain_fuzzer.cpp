@@ -19,14 +19,13 @@
 #include <optional>
 #include <vector>
 
-#include "FFGL.h"
-#include "Framebuffer.h"
-#include "GlApi.h"
-#include "GlContext.h"
-#include "GlObject.h"
-#include "MixedValue.h"
-#include "PluginLibrary.h"
-#include "Texture.h"
+#include "host/Framebuffer.h"
+#include "host/GlApi.h"
+#include "host/GlContext.h"
+#include "host/MixedValue.h"
+#include "host/PluginLibrary.h"
+#include "host/Texture.h"
+#include "sdk/ffgl/FFGL.h"
 
 using namespace fractalume;
 

@@ -1,4 +1,4 @@
-#include "Buffer.h"
+#include "host/Buffer.h"
 
 namespace fractalume::host {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "GlObject.h"
+#include "host/GlObject.h"
 
 namespace fractalume::host {
 

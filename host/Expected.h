@@ -3,6 +3,8 @@
 // throwing, so every caller decides where the message is shown.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,18 +24,35 @@ public:
     bool ok() const { return value_.has_value(); }
     explicit operator bool() const { return ok(); }
 
-    T& value() & { return *value_; }
-    const T& value() const& { return *value_; }
-    T&& value() && { return std::move(*value_); }
-    T& operator*() & { return *value_; }
-    const T& operator*() const& { return *value_; }
-    T* operator->() { return &*value_; }
-    const T* operator->() const { return &*value_; }
+    // Reaching for the value of an error is a fault of the caller: it stops the program with the
+    // error's message, in release builds too, instead of reading an empty optional.
+    T& value() & { return checkedValue(); }
+    const T& value() const& { return checkedValue(); }
+    T&& value() && { return std::move(checkedValue()); }
+    T& operator*() & { return checkedValue(); }
+    const T& operator*() const& { return checkedValue(); }
+    T* operator->() { return &checkedValue(); }
+    const T* operator->() const { return &checkedValue(); }
 
     // Empty when ok().
     const std::string& error() const { return error_; }
 
 private:
+    T& checkedValue() {
+        if (!value_)
+            failOnError();
+        return *value_;
+    }
+    const T& checkedValue() const {
+        if (!value_)
+            failOnError();
+        return *value_;
+    }
+    [[noreturn]] void failOnError() const {
+        std::fprintf(stderr, "Expected::value() called on an error: %s\n", error_.c_str());
+        std::abort();
+    }
+
     std::optional<T> value_;
     std::string error_;
 };

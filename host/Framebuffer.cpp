@@ -1,4 +1,4 @@
-#include "Framebuffer.h"
+#include "host/Framebuffer.h"
 
 #include <cstdio>
 #include <string>

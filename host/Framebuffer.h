@@ -1,10 +1,10 @@
 // An offscreen render target: a framebuffer object with one colour texture of its own size.
 #pragma once
 
-#include "Expected.h"
-#include "GlObject.h"
-#include "PixelRect.h"
-#include "Texture.h"
+#include "host/Expected.h"
+#include "host/GlObject.h"
+#include "host/PixelRect.h"
+#include "host/Texture.h"
 
 namespace fractalume::host {
 

@@ -1,13 +1,6 @@
-// The one place the host side includes OpenGL and GLX. Mesa's libGL exports the framebuffer,
-// vertex array and shader entry points directly, so the host needs no loader library.
+// The one place the host side includes OpenGL: the declarations of the host's own copy of the
+// generated loader, whose entry points GlContext resolves once it has made a context current.
+// Include it before any platform header that includes <GL/gl.h> itself (GLX's, for one).
 #pragma once
 
-#ifndef GL_GLEXT_PROTOTYPES
-#define GL_GLEXT_PROTOTYPES 1
-#endif
-#ifndef GLX_GLXEXT_PROTOTYPES
-#define GLX_GLXEXT_PROTOTYPES 1
-#endif
-
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include <glad/gl.h>

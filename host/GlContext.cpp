@@ -1,6 +1,5 @@
-#include "GlContext.h"
+#include "host/GlContext.h"
 
-#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -10,8 +9,8 @@
 #include <cstring>
 #include <optional>
 
-#include "GlApi.h"
-#include "PrivateXServer.h"
+#include "host/GlxApi.h"
+#include "host/PrivateXServer.h"
 
 namespace fractalume::host {
 namespace {
@@ -226,6 +225,8 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
 #ifdef FRACTALUME_LEAK_CHECKED
     keepGlDriverLoaded();
 #endif
+    if (gladLoaderLoadGL() == 0)
+        return failure("cannot resolve the OpenGL entry points");
 
     state->vendor = glString(GL_VENDOR);
     state->renderer = glString(GL_RENDERER);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "Expected.h"
+#include "host/Expected.h"
 
 namespace fractalume::host {
 

@@ -1,4 +1,4 @@
-#include "GlErrors.h"
+#include "host/GlErrors.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "GlApi.h"
+#include "host/GlApi.h"
 
 namespace fractalume::host {
 

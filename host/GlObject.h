@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "GlApi.h"
+#include "host/GlApi.h"
 
 namespace fractalume::host {
 

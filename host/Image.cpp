@@ -1,4 +1,4 @@
-#include "Image.h"
+#include "host/Image.h"
 
 #include <algorithm>
 #include <cstring>

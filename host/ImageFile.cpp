@@ -1,4 +1,4 @@
-#include "ImageFile.h"
+#include "host/ImageFile.h"
 
 #include <fcntl.h>
 #include <stb_image.h>

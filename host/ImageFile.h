@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "Expected.h"
-#include "Image.h"
+#include "host/Expected.h"
+#include "host/Image.h"
 
 namespace fractalume::host {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "FFGL.h"
+#include "sdk/ffgl/FFGL.h"
 
 namespace fractalume::host {
 

@@ -1,8 +1,8 @@
-#include "PluginDescription.h"
+#include "host/PluginDescription.h"
 
 #include <cstring>
 
-#include "MixedValue.h"
+#include "host/MixedValue.h"
 
 namespace fractalume::host {
 namespace {

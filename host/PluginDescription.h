@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Expected.h"
-#include "FFGL.h"
-#include "PluginLibrary.h"
+#include "host/Expected.h"
+#include "sdk/ffgl/FFGL.h"
+#include "host/PluginLibrary.h"
 
 namespace fractalume::host {
 

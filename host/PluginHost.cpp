@@ -1,6 +1,6 @@
-#include "PluginHost.h"
+#include "host/PluginHost.h"
 
-#include "MixedValue.h"
+#include "host/MixedValue.h"
 
 namespace fractalume::host {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Expected.h"
-#include "PixelRect.h"
-#include "PluginDescription.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
+#include "host/Expected.h"
+#include "host/PixelRect.h"
+#include "host/PluginDescription.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 
 namespace fractalume::host {
 

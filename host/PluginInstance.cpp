@@ -1,9 +1,9 @@
-#include "PluginInstance.h"
+#include "host/PluginInstance.h"
 
 #include <cstring>
 
-#include "MixedValue.h"
-#include "PluginDescription.h"
+#include "host/MixedValue.h"
+#include "host/PluginDescription.h"
 
 namespace fractalume::host {
 namespace {

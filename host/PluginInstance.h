@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Expected.h"
-#include "FFGL.h"
-#include "Framebuffer.h"
-#include "GlApi.h"
-#include "PixelRect.h"
-#include "PluginLibrary.h"
-#include "Texture.h"
+#include "host/Expected.h"
+#include "sdk/ffgl/FFGL.h"
+#include "host/Framebuffer.h"
+#include "host/GlApi.h"
+#include "host/PixelRect.h"
+#include "host/PluginLibrary.h"
+#include "host/Texture.h"
 
 namespace fractalume::host {
 

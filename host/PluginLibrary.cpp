@@ -1,4 +1,4 @@
-#include "PluginLibrary.h"
+#include "host/PluginLibrary.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "MixedValue.h"
+#include "host/MixedValue.h"
 
 namespace fractalume::host {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "Expected.h"
-#include "FFGL.h"
+#include "host/Expected.h"
+#include "sdk/ffgl/FFGL.h"
 
 namespace fractalume::host {
 

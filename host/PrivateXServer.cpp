@@ -1,4 +1,4 @@
-#include "PrivateXServer.h"
+#include "host/PrivateXServer.h"
 
 #include <fcntl.h>
 #include <poll.h>

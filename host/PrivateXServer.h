@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "Expected.h"
+#include "host/Expected.h"
 
 namespace fractalume::host {
 

@@ -1,4 +1,4 @@
-#include "ShaderProgram.h"
+#include "host/ShaderProgram.h"
 
 namespace fractalume::host {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "Expected.h"
-#include "GlObject.h"
+#include "host/Expected.h"
+#include "host/GlObject.h"
 
 namespace fractalume::host {
 

@@ -1,4 +1,4 @@
-#include "TestCard.h"
+#include "host/TestCard.h"
 
 #include <algorithm>
 #include <cmath>

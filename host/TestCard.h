@@ -9,7 +9,7 @@
 // is black, so a flipped or rotated picture is recognised at once.
 #pragma once
 
-#include "Image.h"
+#include "host/Image.h"
 
 namespace fractalume::host {
 

@@ -1,8 +1,8 @@
-#include "Texture.h"
+#include "host/Texture.h"
 
 #include <string>
 
-#include "GlErrors.h"
+#include "host/GlErrors.h"
 
 namespace fractalume::host {
 namespace {

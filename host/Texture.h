@@ -1,8 +1,8 @@
 // A 2D texture owned by the host side, with its size and storage format.
 #pragma once
 
-#include "Expected.h"
-#include "GlObject.h"
+#include "host/Expected.h"
+#include "host/GlObject.h"
 
 namespace fractalume::host {
 

@@ -1,4 +1,4 @@
-#include "TextureTransfer.h"
+#include "host/TextureTransfer.h"
 
 namespace fractalume::host {
 namespace {

@@ -4,11 +4,11 @@
 // the image's top row.
 #pragma once
 
-#include "Expected.h"
-#include "Framebuffer.h"
-#include "Image.h"
-#include "PixelRect.h"
-#include "Texture.h"
+#include "host/Expected.h"
+#include "host/Framebuffer.h"
+#include "host/Image.h"
+#include "host/PixelRect.h"
+#include "host/Texture.h"
 
 namespace fractalume::host {
 

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "Framebuffer.h"
-#include "GlContext.h"
-#include "TextureTransfer.h"
+#include "host/Framebuffer.h"
+#include "host/GlContext.h"
+#include "host/TextureTransfer.h"
 
 // Last: Xlib defines macros such as None and Bool that collide with names in GoogleTest.
 #include <GL/glx.h>

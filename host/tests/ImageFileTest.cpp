@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "ImageFile.h"
-#include "TestCard.h"
+#include "host/ImageFile.h"
+#include "host/TestCard.h"
 
 using namespace fractalume::host;
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "GlContext.h"
-#include "ScopedEnvironment.h"
-#include "ShaderProgram.h"
+#include "host/GlContext.h"
+#include "host/tests/ScopedEnvironment.h"
+#include "host/ShaderProgram.h"
 
 using namespace fractalume::host;
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Framebuffer.h"
-#include "GlContext.h"
-#include "TestCard.h"
-#include "TextureTransfer.h"
+#include "host/Framebuffer.h"
+#include "host/GlContext.h"
+#include "host/TestCard.h"
+#include "host/TextureTransfer.h"
 
 using namespace fractalume::host;
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <optional>
 
-#include "GlContext.h"
-#include "PrivateXServer.h"
+#include "host/GlContext.h"
+#include "host/PrivateXServer.h"
 
 using namespace fractalume::host;
 

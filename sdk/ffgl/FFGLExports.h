@@ -1,7 +1,7 @@
 // The two entry points a host looks up in the plugin library.
 #pragma once
 
-#include "FFGL.h"
+#include "sdk/ffgl/FFGL.h"
 
 #if defined(_WIN32)
 #define FFGL_EXPORT extern "C" __declspec(dllexport)

@@ -1,4 +1,4 @@
-#include "FFGLInstanceRegistry.h"
+#include "sdk/ffgl/FFGLInstanceRegistry.h"
 
 #include <algorithm>
 #include <mutex>

@@ -3,7 +3,7 @@
 // is refused before it is used, so a host's bookkeeping slip cannot crash the host.
 #pragma once
 
-#include "FFGL.h"
+#include "sdk/ffgl/FFGL.h"
 
 class CFFGLPlugin;
 

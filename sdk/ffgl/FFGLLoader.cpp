@@ -1,6 +1,8 @@
-#include "FFGLLoader.h"
+#include "sdk/ffgl/FFGLLoader.h"
 
-#include <GL/glew.h>
+#include <glad/gl.h>
+
+#include "sdk/ffgl/FFGLProcAddress.h"
 
 namespace {
 bool loaderTried = false;
@@ -10,7 +12,8 @@ bool loaderSucceeded = false;
 bool EnsureGLLoaded() {
     if (!loaderTried) {
         loaderTried = true;
-        loaderSucceeded = glewInit() == GLEW_OK;
+        // glad reads the version of the current context and resolves every entry point up to it.
+        loaderSucceeded = gladLoadGL(FFGLGetProcAddress) != 0;
     }
     return loaderSucceeded;
 }

@@ -1,5 +1,5 @@
-#include "FFGLExports.h"
-#include "FFGLLog.h"
+#include "sdk/ffgl/FFGLExports.h"
+#include "sdk/ffgl/FFGLLog.h"
 
 namespace {
 FFLogFunc hostLogCallback = nullptr;

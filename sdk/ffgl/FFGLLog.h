@@ -1,6 +1,6 @@
 // The host's log function, as handed over through SetLogCallback.
 #pragma once
 
-#include "FFGL.h"
+#include "sdk/ffgl/FFGL.h"
 
 FFLogFunc GetHostLogCallback();

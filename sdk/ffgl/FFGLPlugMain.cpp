@@ -4,12 +4,12 @@
 #include <cstring>
 #include <memory>
 
-#include "FFGLExports.h"
-#include "FFGLInstanceRegistry.h"
-#include "FFGLLoader.h"
-#include "FFGLPlugin.h"
-#include "FFGLPluginInfo.h"
-#include "FFGLPrototype.h"
+#include "sdk/ffgl/FFGLExports.h"
+#include "sdk/ffgl/FFGLInstanceRegistry.h"
+#include "sdk/ffgl/FFGLLoader.h"
+#include "sdk/ffgl/FFGLPlugin.h"
+#include "sdk/ffgl/FFGLPluginInfo.h"
+#include "sdk/ffgl/FFGLPrototype.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FFGLPlugin.h"
+#include "sdk/ffgl/FFGLPlugin.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "FFGLPluginInfo.h"
+#include "sdk/ffgl/FFGLPluginInfo.h"
 
 #include <cstring>
 

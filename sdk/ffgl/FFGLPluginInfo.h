@@ -3,7 +3,7 @@
 // class; its constructor registers it for plugMain.
 #pragma once
 
-#include "FFGL.h"
+#include "sdk/ffgl/FFGL.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "FFGLPluginManager.h"
+#include "sdk/ffgl/FFGLPluginManager.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // list and the minimum and maximum number of video inputs.
 #pragma once
 
-#include "FFGL.h"
+#include "sdk/ffgl/FFGL.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "FFGLPrototype.h"
+#include "sdk/ffgl/FFGLPrototype.h"
 
 #include <atomic>
 #include <mutex>
 
-#include "FFGLPlugin.h"
-#include "FFGLPluginInfo.h"
+#include "sdk/ffgl/FFGLPlugin.h"
+#include "sdk/ffgl/FFGLPluginInfo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ParameterTable.h"
+#include "source/plugin/ParameterTable.h"
 
 namespace fractalume {
 

@@ -1,4 +1,4 @@
-#include "QIRVFractalume.h"
+#include "source/plugin/QIRVFractalume.h"
 
 #include <new>
 

@@ -2,10 +2,10 @@
 // GL objects live from InitGL to DeInitGL; the destructor makes no GL call.
 #pragma once
 
-#include <GL/glew.h>
+#include <glad/gl.h>
 
-#include "FFGLPlugin.h"
-#include "ParameterTable.h"
+#include "sdk/ffgl/FFGLPlugin.h"
+#include "source/plugin/ParameterTable.h"
 
 class QIRVFractalume : public CFFGLPlugin {
 public:
@@ -26,8 +26,9 @@ private:
     // False, with no targets left, when GL cannot make a complete pair at this size.
     bool CreateFeedbackTargets(GLint width, GLint height);
     void DeleteFeedbackTargets();
-    void RenderEffectPass(GLuint inputTexture, int w);
-    void RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int w);
+    // drawTarget: the index of the feedback target this frame draws into.
+    void RenderEffectPass(GLuint inputTexture, int drawTarget);
+    void RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int drawTarget);
 
     GLuint effectProgram;
     GLuint quadVertexShader;

@@ -6,8 +6,8 @@
 // viewport are restored; depth test, face culling and blending are left disabled; program 0
 // and vertex array 0 are bound; texture unit 0 is active, with this frame's output bound on
 // it and the feedback input on unit 1; the clear colour is (0, 0, 0, 0).
-#include "HostGLErrors.h"
-#include "QIRVFractalume.h"
+#include "source/plugin/QIRVFractalume.h"
+#include "source/render/HostGLErrors.h"
 
 using namespace fractalume;
 
@@ -76,10 +76,9 @@ FFResult QIRVFractalume::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     vBarsPhase = static_cast<GLfloat>(parameterValues[kVBarsSpeed] * 0.1f) + vBarsPhase;
 
     if (hasArea) {
-        const int w = writeIndex;
-        RenderEffectPass(*inputTexture, w);
+        RenderEffectPass(*inputTexture, writeIndex);
         // The copy pass leaves texture unit 0 active.
-        RenderCopyPass(savedFramebuffer, savedViewport, w);
+        RenderCopyPass(savedFramebuffer, savedViewport, writeIndex);
         writeIndex = 1 - writeIndex;
     } else {
         glActiveTexture(GL_TEXTURE0);
@@ -139,8 +138,8 @@ void QIRVFractalume::DeleteFeedbackTargets() {
     targetHeight = 0;
 }
 
-void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int w) {
-    glBindFramebuffer(GL_FRAMEBUFFER, feedbackFramebuffers[w]);
+void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int drawTarget) {
+    glBindFramebuffer(GL_FRAMEBUFFER, feedbackFramebuffers[drawTarget]);
     glViewport(0, 0, targetWidth, targetHeight);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -150,7 +149,8 @@ void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int w) {
     glBindTexture(GL_TEXTURE_2D, inputTexture);
     setUniform1i(effectProgram, "uInput", 0);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, feedbackTextures[1 - w]);
+    // The other target holds the previous frame's output.
+    glBindTexture(GL_TEXTURE_2D, feedbackTextures[1 - drawTarget]);
     setUniform1i(effectProgram, "uFeedback", 1);
     setUniform1f(effectProgram, "uTime", effectTime);
 
@@ -166,12 +166,12 @@ void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int w) {
     DrawQuad();
 }
 
-void QIRVFractalume::RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int w) {
+void QIRVFractalume::RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int drawTarget) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
     glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
     glUseProgram(copyProgram);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, feedbackTextures[w]);
+    glBindTexture(GL_TEXTURE_2D, feedbackTextures[drawTarget]);
     setUniform1i(copyProgram, "uTex", 0);
     // Blending is off and nothing is cleared: within the viewport the host's pixels are
     // replaced, alpha included.

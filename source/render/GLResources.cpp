@@ -1,7 +1,7 @@
 // The GL objects an instance renders with: both programs, their shaders and the quad.
 // Nothing is read back from GL: a shader that fails to compile shows only in the output.
-#include "QIRVFractalume.h"
-#include "Shaders.h"
+#include "source/plugin/QIRVFractalume.h"
+#include "source/shaders/Shaders.h"
 
 namespace {
 // Lower left, lower right, upper left, upper right: one triangle strip over the viewport.
@@ -9,9 +9,6 @@ const GLfloat quadVertices[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1
 }  // namespace
 
 FFResult QIRVFractalume::InitGL(const FFGLViewportStruct* /*viewport*/) {
-    // The process-wide loader ran at instantiation; resolve again for the context current now.
-    glewInit();
-
     quadVertexShader = glCreateShader(GL_VERTEX_SHADER);
     effectFragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
     glShaderSource(quadVertexShader, 1, &fractalume::quadVertexSource, nullptr);

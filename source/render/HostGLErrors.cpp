@@ -1,4 +1,4 @@
-#include "HostGLErrors.h"
+#include "source/render/HostGLErrors.h"
 
 namespace fractalume {
 

@@ -2,7 +2,7 @@
 // afterwards, so that a frame that checks for its own errors leaves the host's as it found them.
 #pragma once
 
-#include <GL/glew.h>
+#include <glad/gl.h>
 
 namespace fractalume {
 

@@ -1,4 +1,4 @@
-#include "Shaders.h"
+#include "source/shaders/Shaders.h"
 
 namespace fractalume {
 

@@ -1,4 +1,4 @@
-#include "AnswerChecks.h"
+#include "tests/foundation/AnswerChecks.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "FFGL.h"
-#include "MixedValue.h"
+#include "sdk/ffgl/FFGL.h"
+#include "host/MixedValue.h"
 
 namespace fractalume::foundation {
 

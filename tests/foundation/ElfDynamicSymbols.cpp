@@ -1,4 +1,4 @@
-#include "ElfDynamicSymbols.h"
+#include "tests/foundation/ElfDynamicSymbols.h"
 
 #include <elf.h>
 

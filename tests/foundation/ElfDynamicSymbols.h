@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Expected.h"
+#include "host/Expected.h"
 
 namespace fractalume::foundation {
 

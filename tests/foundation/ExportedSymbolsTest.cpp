@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "ElfDynamicSymbols.h"
-#include "PluginTest.h"
+#include "tests/foundation/ElfDynamicSymbols.h"
+#include "tests/foundation/PluginTest.h"
 
 namespace fractalume::foundation {
 namespace {

@@ -1,9 +1,9 @@
-#include "FrameRig.h"
+#include "tests/foundation/FrameRig.h"
 
 #include <string>
 
-#include "GlApi.h"
-#include "TextureTransfer.h"
+#include "host/GlApi.h"
+#include "host/TextureTransfer.h"
 
 namespace fractalume::foundation {
 namespace {

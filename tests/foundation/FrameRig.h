@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Expected.h"
-#include "FFGL.h"
-#include "Framebuffer.h"
-#include "Image.h"
-#include "PluginInstance.h"
-#include "Texture.h"
+#include "host/Expected.h"
+#include "sdk/ffgl/FFGL.h"
+#include "host/Framebuffer.h"
+#include "host/Image.h"
+#include "host/PluginInstance.h"
+#include "host/Texture.h"
 
 namespace fractalume::foundation {
 

@@ -1,4 +1,4 @@
-#include "GlPluginTest.h"
+#include "tests/foundation/GlPluginTest.h"
 
 #include <stdexcept>
 

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "FrameRig.h"
-#include "GlContext.h"
-#include "PluginInstance.h"
-#include "PluginTest.h"
+#include "tests/foundation/FrameRig.h"
+#include "host/GlContext.h"
+#include "host/PluginInstance.h"
+#include "tests/foundation/PluginTest.h"
 
 namespace fractalume::foundation {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "GlPluginTest.h"
+#include "tests/foundation/GlPluginTest.h"
 
 namespace fractalume::foundation {
 namespace {

@@ -3,7 +3,7 @@
 // answer comparison in this suite; see AnswerChecks.h.)
 #include <cstring>
 
-#include "GlPluginTest.h"
+#include "tests/foundation/GlPluginTest.h"
 
 namespace fractalume::foundation {
 namespace {

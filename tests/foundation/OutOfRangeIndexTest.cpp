@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "GlPluginTest.h"
-#include "PluginTest.h"
+#include "tests/foundation/GlPluginTest.h"
+#include "tests/foundation/PluginTest.h"
 
 namespace fractalume::foundation {
 namespace {

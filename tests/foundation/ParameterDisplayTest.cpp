@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "GlPluginTest.h"
+#include "tests/foundation/GlPluginTest.h"
 
 namespace fractalume::foundation {
 namespace {

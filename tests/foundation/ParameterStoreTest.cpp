@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "GlPluginTest.h"
+#include "tests/foundation/GlPluginTest.h"
 
 namespace fractalume::foundation {
 namespace {

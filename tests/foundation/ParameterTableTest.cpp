@@ -2,8 +2,8 @@
 #include <cctype>
 #include <string>
 
-#include "GlPluginTest.h"
-#include "PluginTest.h"
+#include "tests/foundation/GlPluginTest.h"
+#include "tests/foundation/PluginTest.h"
 
 namespace fractalume::foundation {
 namespace {

@@ -1,8 +1,8 @@
-#include "PluginTest.h"
+#include "tests/foundation/PluginTest.h"
 
 #include <dlfcn.h>
 
-#include "MixedValue.h"
+#include "host/MixedValue.h"
 
 namespace fractalume::foundation {
 

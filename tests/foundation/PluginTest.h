@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "AnswerChecks.h"
-#include "FFGL.h"
-#include "PluginLibrary.h"
+#include "tests/foundation/AnswerChecks.h"
+#include "sdk/ffgl/FFGL.h"
+#include "host/PluginLibrary.h"
 
 namespace fractalume::foundation {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "GlPluginTest.h"
-#include "RequestFixtures.h"
+#include "tests/foundation/GlPluginTest.h"
+#include "tests/foundation/RequestFixtures.h"
 
 namespace fractalume::foundation {
 namespace {

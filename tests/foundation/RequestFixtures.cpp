@@ -1,6 +1,6 @@
-#include "RequestFixtures.h"
+#include "tests/foundation/RequestFixtures.h"
 
-#include "MixedValue.h"
+#include "host/MixedValue.h"
 
 namespace fractalume::foundation {
 

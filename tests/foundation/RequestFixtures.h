@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "FFGL.h"
+#include "sdk/ffgl/FFGL.h"
 
 namespace fractalume::foundation {
 

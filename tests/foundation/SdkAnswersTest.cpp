@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "GlPluginTest.h"
-#include "RequestFixtures.h"
+#include "tests/foundation/GlPluginTest.h"
+#include "tests/foundation/RequestFixtures.h"
 
 namespace fractalume::foundation {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Image.h"
+#include "host/Image.h"
 
 namespace fractalume::harden {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "GlApi.h"
+#include "host/GlApi.h"
 
 namespace fractalume::harden {
 

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "GlObject.h"
-#include "PictureCheck.h"
-#include "QuirkRig.h"
-#include "TextureTransfer.h"
+#include "host/GlObject.h"
+#include "host/TextureTransfer.h"
+#include "tests/harden_common/PictureCheck.h"
+#include "tests/host_quirks/QuirkRig.h"
 
 using namespace fractalume;
 using namespace fractalume::quirks;

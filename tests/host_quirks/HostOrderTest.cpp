@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "MixedValue.h"
-#include "PictureCheck.h"
-#include "QuirkRig.h"
-#include "SessionFootprint.h"
-#include "TextureTransfer.h"
+#include "host/MixedValue.h"
+#include "tests/harden_common/PictureCheck.h"
+#include "tests/host_quirks/QuirkRig.h"
+#include "tests/harden_common/SessionFootprint.h"
+#include "host/TextureTransfer.h"
 
 using namespace fractalume;
 using namespace fractalume::quirks;

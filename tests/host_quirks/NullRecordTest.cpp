@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "MixedValue.h"
-#include "PictureCheck.h"
-#include "QuirkRig.h"
-#include "TextureTransfer.h"
+#include "host/MixedValue.h"
+#include "tests/harden_common/PictureCheck.h"
+#include "tests/host_quirks/QuirkRig.h"
+#include "host/TextureTransfer.h"
 
 using namespace fractalume;
 using namespace fractalume::quirks;

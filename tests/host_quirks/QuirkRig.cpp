@@ -1,7 +1,7 @@
-#include "QuirkRig.h"
+#include "tests/host_quirks/QuirkRig.h"
 
-#include "PictureCheck.h"
-#include "TextureTransfer.h"
+#include "tests/harden_common/PictureCheck.h"
+#include "host/TextureTransfer.h"
 
 namespace fractalume::quirks {
 

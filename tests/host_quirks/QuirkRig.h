@@ -6,12 +6,12 @@
 
 #include <optional>
 
-#include "Framebuffer.h"
-#include "GlContext.h"
-#include "Image.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
-#include "Texture.h"
+#include "host/Framebuffer.h"
+#include "host/GlContext.h"
+#include "host/Image.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "host/Texture.h"
 
 namespace fractalume::quirks {
 

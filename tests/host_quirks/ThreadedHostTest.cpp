@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "MixedValue.h"
-#include "PluginLibrary.h"
-#include "QuirkRig.h"
+#include "host/MixedValue.h"
+#include "host/PluginLibrary.h"
+#include "tests/host_quirks/QuirkRig.h"
 
 using namespace fractalume;
 using namespace fractalume::quirks;

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "MixedValue.h"
-#include "PictureCheck.h"
-#include "QuirkRig.h"
+#include "host/MixedValue.h"
+#include "tests/harden_common/PictureCheck.h"
+#include "tests/host_quirks/QuirkRig.h"
 
 using namespace fractalume;
 using namespace fractalume::quirks;

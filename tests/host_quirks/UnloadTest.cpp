@@ -4,7 +4,7 @@
 
 #include <malloc.h>
 
-#include "PluginLibrary.h"
+#include "host/PluginLibrary.h"
 
 using namespace fractalume;
 

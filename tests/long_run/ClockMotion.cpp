@@ -1,10 +1,10 @@
-#include "ClockMotion.h"
+#include "tests/long_run/ClockMotion.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "TextureTransfer.h"
+#include "host/TextureTransfer.h"
 
 namespace fractalume::long_run {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "FFGL.h"
-#include "Framebuffer.h"
-#include "PluginInstance.h"
-#include "Texture.h"
+#include "sdk/ffgl/FFGL.h"
+#include "host/Framebuffer.h"
+#include "host/PluginInstance.h"
+#include "host/Texture.h"
 
 namespace fractalume::long_run {
 

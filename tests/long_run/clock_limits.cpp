@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "ClockMotion.h"
-#include "GlContext.h"
-#include "TestCard.h"
-#include "TextureTransfer.h"
+#include "tests/long_run/ClockMotion.h"
+#include "host/GlContext.h"
+#include "host/TestCard.h"
+#include "host/TextureTransfer.h"
 
 using namespace fractalume;
 using namespace fractalume::long_run;

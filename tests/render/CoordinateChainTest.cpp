@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "CoordinateTextureCache.h"
-#include "ReferencePicture.h"
+#include "tests/render/CoordinateTextureCache.h"
+#include "tests/render/ReferencePicture.h"
 
 namespace fractalume::render_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "CoordinateReference.h"
+#include "tests/render/CoordinateReference.h"
 
 #include <cmath>
 

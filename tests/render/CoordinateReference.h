@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "RenderHarness.h"
+#include "tests/render/RenderHarness.h"
 
 namespace fractalume::render_test {
 

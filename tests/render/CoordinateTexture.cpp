@@ -1,4 +1,4 @@
-#include "CoordinateTexture.h"
+#include "tests/render/CoordinateTexture.h"
 
 #include <algorithm>
 #include <cmath>

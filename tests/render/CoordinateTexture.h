@@ -3,9 +3,9 @@
 // mean of spread-out samples differs from the sample at their mean), alpha 0.
 #pragma once
 
-#include "CoordinateReference.h"
-#include "Image.h"
-#include "Texture.h"
+#include "tests/render/CoordinateReference.h"
+#include "host/Image.h"
+#include "host/Texture.h"
 
 namespace fractalume::render_test {
 

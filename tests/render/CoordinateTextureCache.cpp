@@ -1,4 +1,4 @@
-#include "CoordinateTextureCache.h"
+#include "tests/render/CoordinateTextureCache.h"
 
 #include <map>
 #include <memory>

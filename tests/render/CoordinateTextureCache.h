@@ -1,7 +1,7 @@
 // The coordinate textures are large; each wrap mode is uploaded once per test program.
 #pragma once
 
-#include "CoordinateTexture.h"
+#include "tests/render/CoordinateTexture.h"
 
 namespace fractalume::render_test {
 

@@ -8,12 +8,12 @@
 #include <ostream>
 #include <vector>
 
-#include "CoordinateTextureCache.h"
-#include "PixelProbe.h"
-#include "ReferencePicture.h"
-#include "RenderHarness.h"
-#include "ShaderProgram.h"
-#include "TestPictures.h"
+#include "tests/render/CoordinateTextureCache.h"
+#include "tests/render/PixelProbe.h"
+#include "tests/render/ReferencePicture.h"
+#include "tests/render/RenderHarness.h"
+#include "host/ShaderProgram.h"
+#include "tests/render/TestPictures.h"
 
 namespace fractalume::render_test {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "PixelProbe.h"
-#include "RenderHarness.h"
-#include "TestPictures.h"
+#include "tests/render/PixelProbe.h"
+#include "tests/render/RenderHarness.h"
+#include "tests/render/TestPictures.h"
 
 namespace fractalume::render_test {
 namespace {

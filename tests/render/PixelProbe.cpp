@@ -1,9 +1,9 @@
-#include "PixelProbe.h"
+#include "tests/render/PixelProbe.h"
 
 #include <cstdio>
 #include <string>
 
-#include "TextureTransfer.h"
+#include "host/TextureTransfer.h"
 
 namespace fractalume::render_test {
 namespace {

@@ -10,9 +10,9 @@
 #include <limits>
 #include <optional>
 
-#include "GlApi.h"
-#include "Image.h"
-#include "PixelRect.h"
+#include "host/GlApi.h"
+#include "host/Image.h"
+#include "host/PixelRect.h"
 
 namespace fractalume::render_test {
 

@@ -1,4 +1,4 @@
-#include "ReferencePicture.h"
+#include "tests/render/ReferencePicture.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // The picture the reference predicts for the coordinate texture, pixel by pixel.
 #pragma once
 
-#include "CoordinateReference.h"
-#include "CoordinateTexture.h"
-#include "PixelProbe.h"
+#include "tests/render/CoordinateReference.h"
+#include "tests/render/CoordinateTexture.h"
+#include "tests/render/PixelProbe.h"
 
 namespace fractalume::render_test {
 

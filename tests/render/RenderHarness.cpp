@@ -1,4 +1,4 @@
-#include "RenderHarness.h"
+#include "tests/render/RenderHarness.h"
 
 #include <cstdlib>
 #include <memory>

@@ -8,12 +8,12 @@
 #include <initializer_list>
 #include <utility>
 
-#include "Framebuffer.h"
-#include "GlContext.h"
-#include "PixelRect.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
-#include "Texture.h"
+#include "host/Framebuffer.h"
+#include "host/GlContext.h"
+#include "host/PixelRect.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "host/Texture.h"
 
 namespace fractalume::render_test {
 

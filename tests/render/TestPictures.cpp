@@ -1,4 +1,4 @@
-#include "TestPictures.h"
+#include "tests/render/TestPictures.h"
 
 #include <stdexcept>
 #include <vector>

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "Image.h"
-#include "Texture.h"
+#include "host/Image.h"
+#include "host/Texture.h"
 
 namespace fractalume::render_test {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "Framebuffer.h"
-#include "GlContext.h"
-#include "PictureCheck.h"
-#include "MixedValue.h"
-#include "PluginInstance.h"
-#include "SessionFootprint.h"
-#include "TextureTransfer.h"
+#include "host/Framebuffer.h"
+#include "host/GlContext.h"
+#include "tests/harden_common/PictureCheck.h"
+#include "host/MixedValue.h"
+#include "host/PluginInstance.h"
+#include "tests/harden_common/SessionFootprint.h"
+#include "host/TextureTransfer.h"
 
 using namespace fractalume;
 using host::PixelRect;

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "ToolTestSupport.h"
+#include "tests/tool/ToolTestSupport.h"
 
 namespace fractalume::tool_tests {
 namespace {

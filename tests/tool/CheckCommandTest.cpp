@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ToolTestSupport.h"
+#include "tests/tool/ToolTestSupport.h"
 
 namespace fractalume::tool_tests {
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "ToolTestSupport.h"
+#include "tests/tool/ToolTestSupport.h"
 
 namespace fractalume::tool_tests {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "TestCard.h"
-#include "ToolTestSupport.h"
+#include "host/TestCard.h"
+#include "tests/tool/ToolTestSupport.h"
 
 namespace fractalume::tool_tests {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "TestCard.h"
-#include "ToolTestSupport.h"
+#include "host/TestCard.h"
+#include "tests/tool/ToolTestSupport.h"
 
 namespace fractalume::tool_tests {
 namespace {

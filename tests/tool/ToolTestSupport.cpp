@@ -1,4 +1,4 @@
-#include "ToolTestSupport.h"
+#include "tests/tool/ToolTestSupport.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "ImageFile.h"
+#include "host/ImageFile.h"
 
 extern char** environ;
 

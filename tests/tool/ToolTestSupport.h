@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Image.h"
+#include "host/Image.h"
 
 namespace fractalume::tool_tests {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "TestCard.h"
-#include "ToolTestSupport.h"
+#include "host/TestCard.h"
+#include "tests/tool/ToolTestSupport.h"
 
 namespace fractalume::tool_tests {
 namespace {

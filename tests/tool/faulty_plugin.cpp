@@ -11,7 +11,7 @@
 #include <cstring>
 #include <utility>
 
-#include "FFGL.h"
+#include "sdk/ffgl/FFGL.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolTestSupport.h"
+#include "tests/tool/ToolTestSupport.h"
 
 namespace fractalume::tool_tests {
 namespace {

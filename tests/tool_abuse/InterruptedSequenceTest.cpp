@@ -8,7 +8,7 @@
 #include <regex>
 #include <thread>
 
-#include "ToolTestSupport.h"
+#include "tests/tool/ToolTestSupport.h"
 
 namespace fractalume::tool_tests {
 namespace {

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <optional>
 
-#include "Framebuffer.h"
-#include "GlContext.h"
-#include "MixedValue.h"
-#include "PluginHost.h"
-#include "PluginInstance.h"
-#include "TestCard.h"
-#include "TextureTransfer.h"
+#include "host/Framebuffer.h"
+#include "host/GlContext.h"
+#include "host/MixedValue.h"
+#include "host/PluginHost.h"
+#include "host/PluginInstance.h"
+#include "host/TestCard.h"
+#include "host/TextureTransfer.h"
 
 using namespace fractalume::host;
 

@@ -1,10 +1,10 @@
-#include "ArgumentValues.h"
+#include "tools/fractalume/ArgumentValues.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
-#include "CommandError.h"
+#include "tools/fractalume/CommandError.h"
 
 namespace fractalume::tool {
 namespace {

@@ -1,9 +1,9 @@
-#include "AsyncReadback.h"
+#include "tools/fractalume/AsyncReadback.h"
 
 #include <cstring>
 
-#include "CommandError.h"
-#include "FrameBufferPool.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/FrameBufferPool.h"
 
 namespace fractalume::tool {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "FramePixels.h"
-#include "Framebuffer.h"
-#include "GlObject.h"
+#include "tools/fractalume/FramePixels.h"
+#include "host/Framebuffer.h"
+#include "host/GlObject.h"
 
 namespace fractalume::tool {
 

@@ -6,19 +6,19 @@
 #include <optional>
 #include <vector>
 
-#include "CheckReport.h"
-#include "CommandError.h"
-#include "Commands.h"
-#include "EffectPlugin.h"
-#include "Framebuffer.h"
-#include "GlErrors.h"
-#include "GlSession.h"
-#include "MixedValue.h"
-#include "PluginDescription.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
-#include "TestCard.h"
-#include "TextureTransfer.h"
+#include "tools/fractalume/CheckReport.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/Commands.h"
+#include "tools/fractalume/EffectPlugin.h"
+#include "host/Framebuffer.h"
+#include "host/GlErrors.h"
+#include "tools/fractalume/GlSession.h"
+#include "host/MixedValue.h"
+#include "host/PluginDescription.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "host/TestCard.h"
+#include "host/TextureTransfer.h"
 
 namespace fractalume::tool {
 namespace {
@@ -26,18 +26,37 @@ namespace {
 constexpr FFUInt32 kMaxCredibleParameters = 1024;
 constexpr host::Rgba8 kHostClearColour{255, 0, 255, 255};
 
-std::string text(const char* bytes, size_t capacity) { return std::string(bytes, strnlen(bytes, capacity)); }
+std::string text(const char* bytes, size_t capacity) {
+    return std::string(bytes, strnlen(bytes, capacity));
+}
 
-bool isFailedPointer(FFMixed answer) { return host::isFailedPointerAnswer(answer); }
+bool isFailedPointer(FFMixed answer) {
+    return host::isFailedPointerAnswer(answer);
+}
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 bool isKnownParameterType(FFUInt32 type) {
     switch (type) {
-    case FF_TYPE_BOOLEAN: case FF_TYPE_EVENT: case FF_TYPE_RED: case FF_TYPE_GREEN: case FF_TYPE_BLUE:
-    case FF_TYPE_XPOS: case FF_TYPE_YPOS: case FF_TYPE_STANDARD: case FF_TYPE_OPTION: case FF_TYPE_BUFFER:
-    case FF_TYPE_INTEGER: case FF_TYPE_FILE: case FF_TYPE_TEXT: case FF_TYPE_HUE: case FF_TYPE_SATURATION:
-    case FF_TYPE_BRIGHTNESS: case FF_TYPE_ALPHA:
+    case FF_TYPE_BOOLEAN:
+    case FF_TYPE_EVENT:
+    case FF_TYPE_RED:
+    case FF_TYPE_GREEN:
+    case FF_TYPE_BLUE:
+    case FF_TYPE_XPOS:
+    case FF_TYPE_YPOS:
+    case FF_TYPE_STANDARD:
+    case FF_TYPE_OPTION:
+    case FF_TYPE_BUFFER:
+    case FF_TYPE_INTEGER:
+    case FF_TYPE_FILE:
+    case FF_TYPE_TEXT:
+    case FF_TYPE_HUE:
+    case FF_TYPE_SATURATION:
+    case FF_TYPE_BRIGHTNESS:
+    case FF_TYPE_ALPHA:
         return true;
     default:
         return false;
@@ -70,17 +89,17 @@ std::vector<ProbedParameter> checkProbe(const host::PluginLibrary& library, Chec
                       "API " + std::to_string(info->APIMajorVersion) + "." + std::to_string(info->APIMinorVersion) +
                           ", " + pluginTypeName(info->PluginType) + ", id " +
                           quoted(text(info->PluginUniqueID, sizeof info->PluginUniqueID)) + ", name " +
-                          quoted(text(info->PluginName, sizeof info->PluginName)) +
-                          (v2 ? "" : " (not FFGL 2)") + (effect ? "" : " (not an effect)"));
+                          quoted(text(info->PluginName, sizeof info->PluginName)) + (v2 ? "" : " (not FFGL 2)") +
+                          (effect ? "" : " (not an effect)"));
     }
     const FFMixed extended = library.callWithUInt(FF_GETEXTENDEDINFO, 0);
     if (isFailedPointer(extended)) {
         report.record(false, "FF_GETEXTENDEDINFO", "no extended information record");
     } else {
         const auto* info = static_cast<const PluginExtendedInfoStruct*>(extended.PointerValue);
-        report.record(true, "FF_GETEXTENDEDINFO",
-                      "version " + std::to_string(info->PluginMajorVersion) + "." +
-                          std::to_string(info->PluginMinorVersion));
+        report.record(
+            true, "FF_GETEXTENDEDINFO",
+            "version " + std::to_string(info->PluginMajorVersion) + "." + std::to_string(info->PluginMinorVersion));
     }
 
     const FFUInt32 setTime = library.callWithUInt(FF_GETPLUGINCAPS, FF_CAP_SETTIME).UIntValue;
@@ -111,11 +130,14 @@ std::vector<ProbedParameter> checkProbe(const host::PluginLibrary& library, Chec
         std::vector<std::string> problems;
         const FFMixed nameAnswer = library.callWithUInt(FF_GETPARAMETERNAME, index);
         std::string name;
-        if (isFailedPointer(nameAnswer)) problems.push_back("no name");
-        else name = text(static_cast<const char*>(nameAnswer.PointerValue), 16);
+        if (isFailedPointer(nameAnswer))
+            problems.push_back("no name");
+        else
+            name = text(static_cast<const char*>(nameAnswer.PointerValue), 16);
 
         const FFUInt32 type = library.callWithUInt(FF_GETPARAMETERTYPE, index).UIntValue;
-        if (!isKnownParameterType(type)) problems.push_back("unknown type " + std::to_string(type));
+        if (!isKnownParameterType(type))
+            problems.push_back("unknown type " + std::to_string(type));
 
         ProbedParameter parameter{index, type};
         GetRangeStruct range{};
@@ -132,8 +154,10 @@ std::vector<ProbedParameter> checkProbe(const host::PluginLibrary& library, Chec
         if (hasFloatValue(type)) {
             const FFMixed answer = library.callWithUInt(FF_GETPARAMETERDEFAULT, index);
             defaultValue = host::floatFromMixed(answer);
-            if (answer.UIntValue == FF_FAIL) problems.push_back("no default");
-            else if (!std::isfinite(defaultValue) || defaultValue < parameter.minimum || defaultValue > parameter.maximum)
+            if (answer.UIntValue == FF_FAIL)
+                problems.push_back("no default");
+            else if (!std::isfinite(defaultValue) || defaultValue < parameter.minimum ||
+                     defaultValue > parameter.maximum)
                 problems.push_back("default " + std::to_string(defaultValue) + " outside its range");
         }
         // The group is written into a buffer of the host's: it must stay inside and end in NUL.
@@ -148,8 +172,10 @@ std::vector<ProbedParameter> checkProbe(const host::PluginLibrary& library, Chec
             problems.push_back("group text overruns the host's buffer");
 
         std::string detail = quoted(name) + ", " + parameterTypeName(type);
-        if (hasFloatValue(type)) detail += ", default " + std::to_string(defaultValue);
-        for (const auto& problem : problems) detail += "; " + problem;
+        if (hasFloatValue(type))
+            detail += ", default " + std::to_string(defaultValue);
+        for (const auto& problem : problems)
+            detail += "; " + problem;
         report.record(problems.empty(), what, detail);
         parameters.push_back(parameter);
     }
@@ -161,7 +187,8 @@ void checkParameters(host::PluginInstance& instance, const std::vector<ProbedPar
     int changed = 0;
     std::vector<std::string> problems;
     for (const auto& parameter : parameters) {
-        if (!hasFloatValue(parameter.type)) continue;
+        if (!hasFloatValue(parameter.type))
+            continue;
         const float value = parameter.minimum + 0.25f * (parameter.maximum - parameter.minimum);
         if (instance.setParameter(parameter.index, value) != FF_SUCCESS) {
             problems.push_back("setting parameter " + std::to_string(parameter.index) + " failed");
@@ -177,15 +204,18 @@ void checkParameters(host::PluginInstance& instance, const std::vector<ProbedPar
         ++changed;
     }
     std::string detail = std::to_string(changed) + " set to a quarter of their range and read back";
-    for (const auto& problem : problems) detail += "; " + problem;
+    for (const auto& problem : problems)
+        detail += "; " + problem;
     report.record(problems.empty(), "parameters set and read", detail);
     for (const auto& parameter : parameters) {
-        if (!hasFloatValue(parameter.type)) continue;
+        if (!hasFloatValue(parameter.type))
+            continue;
         instance.setParameter(parameter.index, parameter.minimum + 0.5f * (parameter.maximum - parameter.minimum));
     }
 }
 
-struct GlStateProblem {
+// Each check of the handed-back state, sorted by its outcome.
+struct GlStateChecks {
     std::vector<std::string> held, broken;
 };
 
@@ -196,8 +226,8 @@ GLint integer(GLenum name) {
 }
 
 // The state a host expects back from a frame.
-GlStateProblem compareHostState(GLuint framebuffer, const host::PixelRect& viewport) {
-    GlStateProblem result;
+GlStateChecks compareHostState(GLuint framebuffer, const host::PixelRect& viewport) {
+    GlStateChecks result;
     const auto expect = [&](bool ok, const std::string& what, const std::string& seen) {
         (ok ? result.held : result.broken).push_back(ok ? what : what + " (" + seen + ")");
     };
@@ -227,7 +257,8 @@ GlStateProblem compareHostState(GLuint framebuffer, const host::PixelRect& viewp
 
 std::string joined(const std::vector<std::string>& items) {
     std::string all;
-    for (const auto& item : items) all += (all.empty() ? "" : ", ") + item;
+    for (const auto& item : items)
+        all += (all.empty() ? "" : ", ") + item;
     return all;
 }
 
@@ -254,17 +285,18 @@ void checkFrames(host::PluginInstance& instance, const host::Texture& input, int
     host::clearGlErrors();
 
     bool rendered = true;
-    GlStateProblem state;
+    GlStateChecks state;
     for (int frame = 0; frame < 3 && rendered; ++frame) {
-        rendered = instance.processFrame(input.name(), input.width(), input.height(), target->name(), viewport) ==
-                   FF_SUCCESS;
+        rendered =
+            instance.processFrame(input.name(), input.width(), input.height(), target->name(), viewport) == FF_SUCCESS;
         state = compareHostState(target->name(), viewport);
-        if (!state.broken.empty()) break;
+        if (!state.broken.empty())
+            break;
     }
     report.record(rendered, "frames at " + size, rendered ? "3 frames rendered" : "FF_PROCESSOPENGL answered FF_FAIL");
     report.record(state.broken.empty(), "GL state after a frame at " + size,
-                  state.broken.empty() ? joined(state.held) : "broken: " + joined(state.broken) + "; held: " +
-                                                                  joined(state.held));
+                  state.broken.empty() ? joined(state.held)
+                                       : "broken: " + joined(state.broken) + "; held: " + joined(state.held));
 
     const host::Image picture = host::readFramebuffer(*target);
     int outsideTouched = 0, insideDrawn = 0;
@@ -275,16 +307,17 @@ void checkFrames(host::PluginInstance& instance, const host::Texture& input, int
             const bool inside = x >= viewport.x && x < viewport.x + viewport.width && glY >= viewport.y &&
                                 glY < viewport.y + viewport.height;
             const bool cleared = picture.pixel(x, y) == kHostClearColour;
-            if (inside && !cleared) ++insideDrawn;
+            if (inside && !cleared)
+                ++insideDrawn;
             if (!inside && !cleared && outsideTouched++ == 0)
                 firstTouched = "first at (" + std::to_string(x) + ", " + std::to_string(glY) + ") from the bottom left";
         }
     }
     report.record(outsideTouched == 0, "pixels outside the viewport at " + size,
                   outsideTouched == 0 ? "untouched" : std::to_string(outsideTouched) + " changed, " + firstTouched);
-    report.record(insideDrawn > 0, "drawing inside the viewport at " + size,
-                  std::to_string(insideDrawn) + " of " + std::to_string(viewport.width * viewport.height) +
-                      " pixels drawn");
+    report.record(
+        insideDrawn > 0, "drawing inside the viewport at " + size,
+        std::to_string(insideDrawn) + " of " + std::to_string(viewport.width * viewport.height) + " pixels drawn");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -292,17 +325,20 @@ void checkFrames(host::PluginInstance& instance, const host::Texture& input, int
 
 int runCheck(const CheckOptions& options) {
     auto library = host::PluginLibrary::open(options.plugin);
-    if (!library) throw CommandError(library.error());
+    if (!library)
+        throw CommandError(library.error());
     CheckReport report;
-    report.record(true, "load", "dlopen(RTLD_NOW | RTLD_LOCAL) and plugMain found" +
-                                    std::string(library->hasSetLogCallback() ? ", SetLogCallback exported" : ""));
+    report.record(true, "load",
+                  "dlopen(RTLD_NOW | RTLD_LOCAL) and plugMain found" +
+                      std::string(library->hasSetLogCallback() ? ", SetLogCallback exported" : ""));
     const std::vector<ProbedParameter> parameters = checkProbe(*library, report);
 
     {
         host::GlContext context = openGlContext();
         const host::Image card = host::makeTestCard(64, 36);
         auto input = host::uploadImage(card);
-        if (!input) throw CommandError("cannot upload the test picture: " + input.error());
+        if (!input)
+            throw CommandError("cannot upload the test picture: " + input.error());
 
         const host::PixelRect firstViewport{16, 8, 96, 54};
         auto instance = host::PluginInstance::create(*library, firstViewport);
@@ -312,11 +348,13 @@ int runCheck(const CheckOptions& options) {
             checkFrames(*instance, *input, 128, 72, firstViewport, report);
             checkFrames(*instance, *input, 200, 120, host::PixelRect{10, 20, 160, 90}, report);
             const FFResult released = instance->release();
-            report.record(released == FF_SUCCESS, "FF_DEINSTANTIATEGL", released == FF_SUCCESS ? "" : "answered FF_FAIL");
+            report.record(released == FF_SUCCESS, "FF_DEINSTANTIATEGL",
+                          released == FF_SUCCESS ? "" : "answered FF_FAIL");
         }
     }
     const FFUInt32 deinitialised = library->callWithUInt(FF_DEINITIALISE, 0).UIntValue;
-    report.record(deinitialised == FF_SUCCESS, "FF_DEINITIALISE", deinitialised == FF_SUCCESS ? "" : "answered FF_FAIL");
+    report.record(deinitialised == FF_SUCCESS, "FF_DEINITIALISE",
+                  deinitialised == FF_SUCCESS ? "" : "answered FF_FAIL");
 
     std::printf("%d checks, %d failed: %s\n", report.checks(), report.failures(),
                 report.allHeld() ? "the plugin conforms" : "the plugin does not conform");

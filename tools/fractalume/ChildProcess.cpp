@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "tools/fractalume/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "CommandError.h"
-#include "Interrupt.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/Interrupt.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ArgumentValues.h"
+#include "tools/fractalume/ArgumentValues.h"
 
 namespace fractalume::tool {
 
@@ -21,6 +21,7 @@ struct RenderOptions {
     std::optional<FrameSize> size;
     std::optional<int> frames;
     std::optional<double> fps;
+    std::string preset;  // empty: none
     std::vector<ParameterSetting> settings;
     std::vector<ParameterRamp> ramps;
     int encoderThreads = 0;
@@ -30,6 +31,7 @@ struct SheetOptions {
     std::string plugin;
     std::string input;
     std::string output;
+    std::string preset;  // the values of the parameters a row does not set; empty: defaults
     FrameSize tileSize{160, 90};
     int frames = 30;
 };

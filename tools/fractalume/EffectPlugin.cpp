@@ -1,11 +1,11 @@
-#include "EffectPlugin.h"
+#include "tools/fractalume/EffectPlugin.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
-#include "CommandError.h"
-#include "TextCase.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/TextCase.h"
 
 namespace fractalume::tool {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "PixelRect.h"
-#include "PluginHost.h"
-#include "PluginInstance.h"
+#include "host/PixelRect.h"
+#include "host/PluginHost.h"
+#include "host/PluginInstance.h"
 
 namespace fractalume::tool {
 

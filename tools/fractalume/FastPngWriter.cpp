@@ -1,4 +1,4 @@
-#include "FastPngWriter.h"
+#include "tools/fractalume/FastPngWriter.h"
 
 #include <libdeflate.h>
 
@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "CommandError.h"
-#include "TemporaryFile.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/TemporaryFile.h"
 
 namespace fractalume::tool {
 namespace {

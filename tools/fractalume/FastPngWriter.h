@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "FramePixels.h"
+#include "tools/fractalume/FramePixels.h"
 
 namespace fractalume::tool {
 

@@ -1,8 +1,8 @@
-#include "FramePattern.h"
+#include "tools/fractalume/FramePattern.h"
 
 #include <cctype>
 
-#include "CommandError.h"
+#include "tools/fractalume/CommandError.h"
 
 namespace fractalume::tool {
 

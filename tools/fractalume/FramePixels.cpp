@@ -1,4 +1,4 @@
-#include "FramePixels.h"
+#include "tools/fractalume/FramePixels.h"
 
 #include <cstring>
 

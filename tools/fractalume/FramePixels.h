@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Image.h"
+#include "host/Image.h"
 
 namespace fractalume::tool {
 

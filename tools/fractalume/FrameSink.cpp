@@ -1,4 +1,4 @@
-#include "FrameSink.h"
+#include "tools/fractalume/FrameSink.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,16 +12,16 @@
 #include <thread>
 #include <vector>
 
-#include "BoundedQueue.h"
-#include "ChildProcess.h"
-#include "CommandError.h"
-#include "FastPngWriter.h"
-#include "FrameBufferPool.h"
-#include "FramePattern.h"
-#include "Interrupt.h"
-#include "TextCase.h"
-#include "ThreadPriority.h"
-#include "TemporaryFile.h"
+#include "tools/fractalume/BoundedQueue.h"
+#include "tools/fractalume/ChildProcess.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/FastPngWriter.h"
+#include "tools/fractalume/FrameBufferPool.h"
+#include "tools/fractalume/FramePattern.h"
+#include "tools/fractalume/Interrupt.h"
+#include "tools/fractalume/TextCase.h"
+#include "tools/fractalume/ThreadPriority.h"
+#include "tools/fractalume/TemporaryFile.h"
 
 namespace fractalume::tool {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "ArgumentValues.h"
-#include "FramePixels.h"
+#include "tools/fractalume/ArgumentValues.h"
+#include "tools/fractalume/FramePixels.h"
 
 namespace fractalume::tool {
 

@@ -1,4 +1,4 @@
-#include "FrameSource.h"
+#include "tools/fractalume/FrameSource.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,14 +13,14 @@
 #include <sstream>
 #include <thread>
 
-#include "BoundedQueue.h"
-#include "ChildProcess.h"
-#include "CommandError.h"
-#include "FramePattern.h"
-#include "ImageFile.h"
-#include "Interrupt.h"
-#include "TextCase.h"
-#include "TestCard.h"
+#include "tools/fractalume/BoundedQueue.h"
+#include "tools/fractalume/ChildProcess.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/FramePattern.h"
+#include "host/ImageFile.h"
+#include "tools/fractalume/Interrupt.h"
+#include "tools/fractalume/TextCase.h"
+#include "host/TestCard.h"
 
 namespace fractalume::tool {
 namespace {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "ArgumentValues.h"
-#include "FramePixels.h"
+#include "tools/fractalume/ArgumentValues.h"
+#include "tools/fractalume/FramePixels.h"
 
 namespace fractalume::tool {
 

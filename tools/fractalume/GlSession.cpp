@@ -1,11 +1,11 @@
-#include "GlSession.h"
+#include "tools/fractalume/GlSession.h"
 
 #include <fstream>
 #include <string>
 
 #include <algorithm>
 
-#include "CommandError.h"
+#include "tools/fractalume/CommandError.h"
 
 namespace fractalume::tool {
 

@@ -2,8 +2,8 @@
 // none, with the size limits of this GL checked against what a person asked for.
 #pragma once
 
-#include "ArgumentValues.h"
-#include "GlContext.h"
+#include "tools/fractalume/ArgumentValues.h"
+#include "host/GlContext.h"
 
 namespace fractalume::tool {
 

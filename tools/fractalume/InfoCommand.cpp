@@ -1,11 +1,11 @@
 // fractalume info: the plugin as a host sees it before making an instance.
 #include <cstdio>
 
-#include "CommandError.h"
-#include "Commands.h"
-#include "EffectPlugin.h"
-#include "GlSession.h"
-#include "PluginLocation.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/Commands.h"
+#include "tools/fractalume/EffectPlugin.h"
+#include "tools/fractalume/GlSession.h"
+#include "tools/fractalume/PluginLocation.h"
 
 namespace fractalume::tool {
 namespace {

@@ -1,11 +1,11 @@
-#include "Interrupt.h"
+#include "tools/fractalume/Interrupt.h"
 
 #include <pthread.h>
 
 #include <atomic>
 #include <csignal>
 
-#include "CommandError.h"
+#include "tools/fractalume/CommandError.h"
 
 namespace fractalume::tool {
 namespace {

@@ -1,10 +1,10 @@
-#include "PluginLocation.h"
+#include "tools/fractalume/PluginLocation.h"
 
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "CommandError.h"
+#include "tools/fractalume/CommandError.h"
 
 namespace fractalume::tool {
 

@@ -1,4 +1,4 @@
-#include "ProgressReport.h"
+#include "tools/fractalume/ProgressReport.h"
 
 #include <unistd.h>
 

@@ -4,17 +4,19 @@
 #include <cmath>
 #include <memory>
 
-#include "AsyncReadback.h"
-#include "CommandError.h"
-#include "Commands.h"
-#include "EffectPlugin.h"
-#include "FrameSink.h"
-#include "FrameSource.h"
-#include "GlSession.h"
-#include "Interrupt.h"
-#include "PluginLocation.h"
-#include "ProgressReport.h"
-#include "Texture.h"
+#include "tools/fractalume/AsyncReadback.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/Commands.h"
+#include "tools/fractalume/EffectPlugin.h"
+#include "tools/fractalume/FrameSink.h"
+#include "tools/fractalume/FrameSource.h"
+#include "tools/fractalume/GlSession.h"
+#include "tools/fractalume/Interrupt.h"
+#include "tools/fractalume/PluginLocation.h"
+#include "tools/fractalume/ProgressReport.h"
+#include "host/Texture.h"
+#include "tools/fractalume/EffectFrameLoop.h"
+#include "tools/fractalume/Preset.h"
 
 namespace fractalume::tool {
 namespace {
@@ -25,28 +27,6 @@ constexpr double kDefaultFps = 30.0;
 struct ResolvedRamp {
     FFUInt32 index;
     float from, to;
-};
-
-// The input texture, replaced when a frame of another size arrives.
-class InputTexture {
-public:
-    void upload(const FramePixels& frame) {
-        if (!texture_ || texture_->width() != frame.width || texture_->height() != frame.height) {
-            texture_.reset();
-            auto texture = host::Texture::create(frame.width, frame.height, host::PixelFormat::RGBA8, frame.bytes.data());
-            if (!texture) throw CommandError("cannot make the input texture: " + texture.error());
-            texture_.emplace(std::move(texture).value());
-            return;
-        }
-        glBindTexture(GL_TEXTURE_2D, texture_->name());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.bytes.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    const host::Texture& texture() const { return *texture_; }
-
-private:
-    std::optional<host::Texture> texture_;
 };
 
 }  // namespace
@@ -60,8 +40,7 @@ int runRender(const RenderOptions& options) {
 
     const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
     plugin.requireEffect();
-    std::vector<std::pair<FFUInt32, float>> settings;
-    for (const auto& setting : options.settings) settings.emplace_back(plugin.findParameter(setting.name), setting.value);
+    const std::vector<ResolvedSetting> settings = resolveSettings(plugin, options.preset, options.settings);
     std::vector<ResolvedRamp> ramps;
     for (const auto& ramp : options.ramps) ramps.push_back({plugin.findParameter(ramp.name), ramp.from, ramp.to});
 
@@ -85,16 +64,11 @@ int runRender(const RenderOptions& options) {
     sinkOptions.encoderThreads = options.encoderThreads;
     std::unique_ptr<FrameSink> sink = openFrameSink(sinkOptions);
 
-    host::PluginInstance instance = plugin.instantiate(size.width, size.height);
-    for (const auto& [index, value] : settings)
-        if (instance.setParameter(index, value) != FF_SUCCESS)
-            throw CommandError("the plugin refused the value " + std::to_string(value) + " for '" +
-                               plugin.parameters()[index].name + "'");
+    EffectFrameLoop loop(plugin, size, fps);
+    for (const auto& [index, value] : settings) loop.setParameter(index, value);
 
-    InputTexture input;
     AsyncReadback readback(size.width, size.height);
     ProgressReport progress(frameCount);
-    const host::PixelRect viewport{0, 0, size.width, size.height};
     // A single picture is read back once, at the last frame, when the count is known.
     const bool everyFrame = kind != OutputKind::LastFrame || !frameCount;
     int written = 0;
@@ -108,17 +82,15 @@ int runRender(const RenderOptions& options) {
         throwIfInterrupted();
         if (frame == 0 || !source->isStill()) {
             if (!source->next(picture)) break;
-            input.upload(picture);
+            loop.uploadInput(picture);
         }
         if (!ramps.empty()) {
             const int last = frameCount.value_or(frame + 1) - 1;
             const float t = last > 0 ? std::min(1.0f, static_cast<float>(frame) / static_cast<float>(last)) : 0.0f;
-            for (const auto& ramp : ramps) instance.setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
+            for (const auto& ramp : ramps)
+                loop.instance().setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
         }
-        instance.setTime(frame / fps);
-        if (instance.processFrame(input.texture().name(), input.texture().width(), input.texture().height(),
-                                  readback.target(frame), viewport) != FF_SUCCESS)
-            throw CommandError("the plugin failed to render frame " + std::to_string(frame));
+        loop.renderFrame(readback.target(frame));
         // The previous frame is read now that this one is queued behind it.
         if (everyFrame && frame > 0) deliver(readback.read(frame - 1));
         progress.frameDone(frame + 1);

@@ -5,21 +5,22 @@
 #include <cstdio>
 #include <cstring>
 
-#include "CommandError.h"
-#include "Commands.h"
-#include "EffectPlugin.h"
-#include "FrameSink.h"
-#include "FrameSource.h"
-#include "Framebuffer.h"
-#include "GlSession.h"
-#include "ImageFile.h"
-#include "Interrupt.h"
-#include "PluginLocation.h"
-#include "SheetCompanions.h"
-#include "SheetLabels.h"
-#include "TemporaryFile.h"
-#include "Texture.h"
-#include "TextureTransfer.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/Commands.h"
+#include "tools/fractalume/EffectPlugin.h"
+#include "tools/fractalume/FrameSink.h"
+#include "tools/fractalume/FrameSource.h"
+#include "host/Framebuffer.h"
+#include "tools/fractalume/GlSession.h"
+#include "host/ImageFile.h"
+#include "tools/fractalume/Interrupt.h"
+#include "tools/fractalume/PluginLocation.h"
+#include "tools/fractalume/SheetCompanions.h"
+#include "tools/fractalume/SheetLabels.h"
+#include "tools/fractalume/TemporaryFile.h"
+#include "host/Texture.h"
+#include "host/TextureTransfer.h"
+#include "tools/fractalume/Preset.h"
 
 namespace fractalume::tool {
 namespace {
@@ -55,6 +56,7 @@ int runSheet(const SheetOptions& options) {
     if (plugin.parameters().empty()) throw CommandError("'" + plugin.path() + "' has no parameters to show");
 
     if (options.frames < 1) throw usageError("--frames must be at least 1");
+    const std::vector<ResolvedSetting> base = resolveSettings(plugin, options.preset, {});
     installInterruptHandlers();
     host::GlContext context = openGlContext();
     const FrameSize tileSize = options.tileSize;
@@ -82,6 +84,7 @@ int runSheet(const SheetOptions& options) {
             throwIfInterrupted();
             const float value = kColumnValues[column];
             host::PluginInstance instance = plugin.instantiate(tileSize.width, tileSize.height);
+            for (const auto& [index, baseValue] : base) instance.setParameter(index, baseValue);
             for (const CompanionSetting& companion : companions) instance.setParameter(companion.index, companion.value);
             instance.setParameter(parameter.index, value);
             for (int frame = 0; frame < options.frames; ++frame) {

@@ -1,4 +1,4 @@
-#include "SheetCompanions.h"
+#include "tools/fractalume/SheetCompanions.h"
 
 #include <cstdio>
 

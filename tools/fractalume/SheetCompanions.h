@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "EffectPlugin.h"
+#include "tools/fractalume/EffectPlugin.h"
 
 namespace fractalume::tool {
 

@@ -1,4 +1,4 @@
-#include "SheetLabels.h"
+#include "tools/fractalume/SheetLabels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Image.h"
+#include "host/Image.h"
 
 namespace fractalume::tool {
 

@@ -1,4 +1,4 @@
-#include "TemporaryFile.h"
+#include "tools/fractalume/TemporaryFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "CommandError.h"
+#include "tools/fractalume/CommandError.h"
 
 namespace fractalume::tool {
 namespace {

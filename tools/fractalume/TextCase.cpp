@@ -1,4 +1,4 @@
-#include "TextCase.h"
+#include "tools/fractalume/TextCase.h"
 
 #include <algorithm>
 #include <cctype>

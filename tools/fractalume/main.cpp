@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "ArgumentValues.h"
-#include "CommandError.h"
-#include "Commands.h"
+#include "tools/fractalume/ArgumentValues.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/Commands.h"
 
 using namespace fractalume::tool;
 
@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     renderCommand->add_option("--size", raw.size, "WIDTHxHEIGHT of the output (default: the input's, 1280x720)");
     renderCommand->add_option("--frames", render.frames, "number of frames (default: all, or 60 for a still)");
     renderCommand->add_option("--fps", render.fps, "frame rate of a video output (default: the input's, or 30)");
+    renderCommand->add_option("--preset", render.preset, "JSON file of parameter values (as preview's 'p' saves)");
     renderCommand->add_option("--set", raw.settings, "NAME=VALUE: a parameter by display name or index")
         ->allow_extra_args(false);
     renderCommand->add_option("--animate", raw.ramps, "NAME=FROM:TO: ramp a parameter over the frames")
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     sheetCommand->add_option("-o,--output", sheet.output, "the sheet, a .png")->required();
     sheetCommand->add_option("-i,--input", sheet.input, "input picture or video (default: a test card)");
     sheetCommand->add_option("--plugin", sheet.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
+    sheetCommand->add_option("--preset", sheet.preset, "parameter values of every tile but the row's own");
     std::string tileSize;
     sheetCommand->add_option("--tile-size", tileSize, "WIDTHxHEIGHT of each tile (default 160x90)");
     sheetCommand->add_option("--frames", sheet.frames, "frames rendered before each tile is taken (default 30)");

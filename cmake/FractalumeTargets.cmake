@@ -1,0 +1,48 @@
+# Helpers shared by every CMakeLists.txt in the tree.
+
+# fractalume_expose_headers(<target> <PUBLIC|PRIVATE|INTERFACE> <path>...)
+# Gives <target> an include root in the build tree that holds links to just the listed files or
+# folders, each under its path from the repository root. Includes then read "host/Texture.h", and a
+# header of a layer the target was not given is not there to be found, so the compiler keeps the
+# layers apart. The links point into the source tree: an edited header needs no reconfigure.
+function(fractalume_expose_headers target scope)
+    set(root "${PROJECT_BINARY_DIR}/include-roots/${target}")
+    foreach(path IN LISTS ARGN)
+        if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${path}")
+            message(FATAL_ERROR "${target}: no such header or folder: ${path}")
+        endif()
+        get_filename_component(parent "${root}/${path}" DIRECTORY)
+        file(MAKE_DIRECTORY "${parent}")
+        file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${path}" "${root}/${path}" SYMBOLIC COPY_ON_ERROR)
+    endforeach()
+    target_include_directories(${target} ${scope} "${root}")
+endfunction()
+
+# The project's warning flags, for every target built from its own sources.
+add_library(fractalume_warnings INTERFACE)
+target_compile_options(fractalume_warnings INTERFACE -Wall -Wextra)
+
+# fractalume_needs_plugin(<target>): <target> loads the built plugin as a host does, from the path
+# in FRACTALUME_PLUGIN, and is rebuilt after it.
+function(fractalume_needs_plugin target)
+    target_compile_definitions(${target} PRIVATE FRACTALUME_PLUGIN="$<TARGET_FILE:QIRVFractalume>")
+    add_dependencies(${target} QIRVFractalume)
+endfunction()
+
+# fractalume_needs_command(<target>): <target> runs the built fractalume command (FRACTALUME_COMMAND).
+function(fractalume_needs_command target)
+    target_compile_definitions(${target} PRIVATE FRACTALUME_COMMAND="$<TARGET_FILE:fractalume>")
+    add_dependencies(${target} fractalume)
+endfunction()
+
+# fractalume_plugin_code(<target>): compile flags for code that goes into a plugin library.
+function(fractalume_plugin_code target)
+    target_link_libraries(${target} PRIVATE fractalume_warnings)
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    # The clocks are float32 products, each rounded before it is added: no fused multiply-add.
+    target_compile_options(${target} PRIVATE -ffp-contract=off)
+    if(FRACTALUME_BUILD_FUZZ)
+        # Coverage counters, so the fuzzer sees which paths inside plugMain an input reached.
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+endfunction()
