@@ -2,10 +2,14 @@
 // GL objects live from InitGL to DeInitGL; the destructor makes no GL call.
 #pragma once
 
-#include <glad/gl.h>
-
 #include "sdk/ffgl/FFGLPlugin.h"
 #include "source/plugin/ParameterTable.h"
+
+#include <glad/gl.h>
+
+namespace fractalume {
+enum class ShaderDialect;  // source/shaders/Shaders.h
+}
 
 class QIRVFractalume : public CFFGLPlugin {
 public:
@@ -22,6 +26,9 @@ public:
     friend FFResult CreateInstance(CFFGLPlugin** instance);
 
 private:
+    // False, with the reason in the host's log, when a shader or program does not build.
+    bool BuildPrograms(fractalume::ShaderDialect dialect);
+    void ReleaseGLObjects();
     void DrawQuad();
     // False, with no targets left, when GL cannot make a complete pair at this size.
     bool CreateFeedbackTargets(GLint width, GLint height);

@@ -10,7 +10,6 @@
 
 #include "host/GlObject.h"
 #include "host/TextureTransfer.h"
-#include "tests/harden_common/PictureCheck.h"
 #include "tests/host_quirks/QuirkRig.h"
 
 using namespace fractalume;
@@ -46,33 +45,31 @@ protected:
 
 TEST_P(FrameFailureTest, IncompleteHostFramebufferFailsAndTheNextCompleteOneDraws) {
     auto instance = instantiate();
-    ASSERT_TRUE(instance.ok()) << instance.error();
     const host::FramebufferName incomplete = host::genFramebuffer();
     ASSERT_TRUE(queueHolds(GL_NO_ERROR));
 
     GetParam().raise();
-    EXPECT_EQ(frameInto(*instance, incomplete.get(), kSize, kSize), FF_FAIL);
+    EXPECT_EQ(frameInto(instance, incomplete.get(), kSize, kSize), FF_FAIL);
     EXPECT_TRUE(queueHolds(GetParam().error)) << "after the refused frame";
-    EXPECT_EQ(frameInto(*instance, incomplete.get(), kSize, kSize), FF_FAIL) << "asked again";
+    EXPECT_EQ(frameInto(instance, incomplete.get(), kSize, kSize), FF_FAIL) << "asked again";
     EXPECT_TRUE(queueHolds(GL_NO_ERROR));
 
     GetParam().raise();
-    EXPECT_EQ(frameInto(*instance, output_->name(), kSize, kSize), FF_SUCCESS);
+    EXPECT_EQ(frameInto(instance, output_->name(), kSize, kSize), FF_SUCCESS);
     EXPECT_TRUE(queueHolds(GetParam().error)) << "after the frame drawn";
-    EXPECT_TRUE(harden::imagesMatch(picture_, host::readFramebuffer(*output_)));
+    EXPECT_TRUE(probeSamePicture(picture_, host::readFramebuffer(*output_)));
 }
 
 TEST_P(FrameFailureTest, NewTargetsLeaveTheHostErrorsAsTheyWere) {
     auto instance = instantiate();
-    ASSERT_TRUE(instance.ok()) << instance.error();
     ASSERT_TRUE(queueHolds(GL_NO_ERROR));
     // Every size change makes a new target pair.
     for (const int size : {kSize, kSize / 2, kSize}) {
         GetParam().raise();
-        EXPECT_EQ(frameInto(*instance, output_->name(), size, size), FF_SUCCESS) << size;
+        EXPECT_EQ(frameInto(instance, output_->name(), size, size), FF_SUCCESS) << size;
         EXPECT_TRUE(queueHolds(GetParam().error)) << "after a frame of " << size << "x" << size;
     }
-    EXPECT_TRUE(harden::imagesMatch(picture_, render(*instance)));
+    EXPECT_TRUE(probeSamePicture(picture_, render(instance)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,7 +115,7 @@ void outOfMemoryThenFits(host::PluginInstance& instance, const host::Texture& in
         quit("the refused frame left a GL error behind");
     if (instance.processFrame(input, output) != FF_SUCCESS)
         quit("the next frame at 32x32 did not answer success");
-    if (!harden::imagesMatch(picture, host::readFramebuffer(output)))
+    if (!probeSamePicture(picture, host::readFramebuffer(output)))
         quit("the next frame at 32x32 is wrong");
     std::_Exit(0);
 }
@@ -130,9 +127,8 @@ TEST_F(TargetMemoryTest, OutOfMemoryForTheTargetsFailsAndASizeThatFitsDrawsAgain
         GTEST_SKIP() << "an address-space limit cannot be set under the sanitizers";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto instance = instantiate();
-    ASSERT_TRUE(instance.ok()) << instance.error();
-    ASSERT_EQ(instance->processFrame(*input_, *output_), FF_SUCCESS);
-    EXPECT_EXIT(outOfMemoryThenFits(*instance, *input_, *output_, picture_), testing::ExitedWithCode(0), "");
+    ASSERT_EQ(instance.processFrame(*input_, *output_), FF_SUCCESS);
+    EXPECT_EXIT(outOfMemoryThenFits(instance, *input_, *output_, picture_), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "host/MixedValue.h"
-#include "tests/harden_common/PictureCheck.h"
 #include "tests/host_quirks/QuirkRig.h"
 
 using namespace fractalume;
@@ -66,17 +65,15 @@ protected:
 TEST_P(StaleHandleTest, AnswersFailAndTheLiveInstanceRendersOn) {
     const auto& [kind, request] = GetParam();
     auto live = instantiate();
-    ASSERT_TRUE(live.ok()) << live.error();
-    ASSERT_EQ(live->setParameter(kHue, 0.25f), FF_SUCCESS);
-    const host::Image turned = render(*live);
-    ASSERT_FALSE(harden::imagesMatch(picture_, turned));
+    ASSERT_EQ(live.setParameter(kHue, 0.25f), FF_SUCCESS);
+    const host::Image turned = render(live);
+    ASSERT_FALSE(probeSamePicture(picture_, turned));
 
     FFInstanceID handle = neverMade_;
     if (kind == Handle::Released) {
         auto doomed = instantiate();
-        ASSERT_TRUE(doomed.ok()) << doomed.error();
-        handle = doomed->handle();
-        ASSERT_EQ(doomed->release(), FF_SUCCESS);
+        handle = doomed.handle();
+        ASSERT_EQ(doomed.release(), FF_SUCCESS);
     }
     texture_ = {kSize, kSize, kSize, kSize, input_->name()};
     frame_.HostFBO = output_->name();
@@ -88,8 +85,8 @@ TEST_P(StaleHandleTest, AnswersFailAndTheLiveInstanceRendersOn) {
         << "asked a second time";
     EXPECT_EQ(std::string(neverMade_, neverMade_ + sizeof neverMade_).find_first_not_of('\0'), std::string::npos)
         << "the plugin wrote into memory it never made";
-    EXPECT_FLOAT_EQ(live->getParameter(kHue), 0.25f);
-    EXPECT_TRUE(harden::imagesMatch(turned, render(*live)));
+    EXPECT_FLOAT_EQ(live.getParameter(kHue), 0.25f);
+    EXPECT_TRUE(probeSamePicture(turned, render(live)));
 }
 
 std::string caseName(const testing::TestParamInfo<std::tuple<Handle, StaleRequestCase>>& info) {

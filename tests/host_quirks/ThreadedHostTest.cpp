@@ -12,17 +12,20 @@
 #include "host/MixedValue.h"
 #include "host/PluginLibrary.h"
 #include "tests/host_quirks/QuirkRig.h"
+#include "tests/support/Sanitizers.h"
 
 using namespace fractalume;
 using namespace fractalume::quirks;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kHeapCountersAreMeaningful = false;  // the sanitizers' allocators do not fill mallinfo2
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
 #else
-constexpr bool kHeapCountersAreMeaningful = true;
+constexpr bool kUnderThreadSanitizer = false;
 #endif
+// Neither sanitizer's allocator fills mallinfo2.
+constexpr bool kHeapCountersAreMeaningful = !test_support::kUnderAddressSanitizer && !kUnderThreadSanitizer;
 
 size_t heapInUse() {
     return mallinfo2().uordblks;
@@ -53,22 +56,38 @@ void runTogether(int count, Work work) {
 // unloaded without FF_DEINITIALISE. One prototype must be made and freed per load: two made at
 // once would leak one (LeakSanitizer, and the heap counters here), and ThreadSanitizer sees any
 // unguarded access.
-void coldStartOnce(int threadCount, std::atomic<int>& wrongAnswers) {
-    auto library = host::PluginLibrary::open(FRACTALUME_PLUGIN);
+struct QueryAnswers {
+    FFUInt32 parameterCount = 0;
+    std::string nameOfParameter4;
+    FFUInt32 maximumInputs = 0;
+};
+
+QueryAnswers askOneAtATime(const host::PluginLibrary& library) {
+    QueryAnswers answers;
+    answers.parameterCount = library.callWithUInt(FF_GETNUMPARAMETERS, 0).UIntValue;
+    if (const auto* name = static_cast<const char*>(library.callWithUInt(FF_GETPARAMETERNAME, 4).PointerValue))
+        answers.nameOfParameter4 = name;
+    answers.maximumInputs = library.callWithUInt(FF_GETPLUGINCAPS, FF_CAP_MAXIMUMINPUTFRAMES).UIntValue;
+    return answers;
+}
+
+void coldStartOnce(int threadCount, const QueryAnswers& expected, std::atomic<int>& wrongAnswers) {
+    auto library = host::PluginLibrary::open(test_support::builtPluginPath());
     ASSERT_TRUE(library.ok()) << library.error();
     runTogether(threadCount, [&](int index) {
         bool right = true;
         switch (index % 3) {
         case 0:
-            right = library->callWithUInt(FF_GETNUMPARAMETERS, 0).UIntValue == kParameterCount;
+            right = library->callWithUInt(FF_GETNUMPARAMETERS, 0).UIntValue == expected.parameterCount;
             break;
         case 1: {
             const auto* name = static_cast<const char*>(library->callWithUInt(FF_GETPARAMETERNAME, 4).PointerValue);
-            right = name != nullptr && std::strcmp(name, "Fly-Eye") == 0;
+            right = name != nullptr && name == expected.nameOfParameter4;
             break;
         }
         default:
-            right = library->callWithUInt(FF_GETPLUGINCAPS, FF_CAP_MAXIMUMINPUTFRAMES).UIntValue == 1;
+            right =
+                library->callWithUInt(FF_GETPLUGINCAPS, FF_CAP_MAXIMUMINPUTFRAMES).UIntValue == expected.maximumInputs;
             break;
         }
         if (!right)
@@ -79,13 +98,20 @@ void coldStartOnce(int threadCount, std::atomic<int>& wrongAnswers) {
 TEST(ColdStartTest, FirstQueriesFromManyThreadsAtOnceMakeOnePrototype) {
     constexpr int kThreads = 16;
     constexpr int kCycles = 40;
+    QueryAnswers expected;
+    {
+        auto reference = host::PluginLibrary::open(test_support::builtPluginPath());
+        ASSERT_TRUE(reference.ok()) << reference.error();
+        expected = askOneAtATime(*reference);
+        ASSERT_GT(expected.parameterCount, 4u);
+    }
     std::atomic<int> wrongAnswers{0};
     // The first loads pay for the loader's own bookkeeping (link maps, TLS), which it keeps.
     for (int warmUp = 0; warmUp < 3; ++warmUp)
-        coldStartOnce(kThreads, wrongAnswers);
+        coldStartOnce(kThreads, expected, wrongAnswers);
     const size_t before = heapInUse();
     for (int cycle = 0; cycle < kCycles; ++cycle)
-        coldStartOnce(kThreads, wrongAnswers);
+        coldStartOnce(kThreads, expected, wrongAnswers);
     const size_t after = heapInUse();
     EXPECT_EQ(wrongAnswers.load(), 0);
     if (kHeapCountersAreMeaningful) {
@@ -99,12 +125,10 @@ class DisplayThreadsTest : public QuirkRig {};
 
 TEST_F(DisplayThreadsTest, TwoInstancesAskedFromTwoThreadsEachShowTheirOwnValue) {
     auto first = instantiate();
-    ASSERT_TRUE(first.ok()) << first.error();
     auto second = instantiate();
-    ASSERT_TRUE(second.ok()) << second.error();
-    ASSERT_EQ(first->setParameter(kHue, 0.25f), FF_SUCCESS);
-    ASSERT_EQ(second->setParameter(kHue, 0.75f), FF_SUCCESS);
-    const FFInstanceID handles[2] = {first->handle(), second->handle()};
+    ASSERT_EQ(first.setParameter(kHue, 0.25f), FF_SUCCESS);
+    ASSERT_EQ(second.setParameter(kHue, 0.75f), FF_SUCCESS);
+    const FFInstanceID handles[2] = {first.handle(), second.handle()};
     const char* const expected[2] = {"0.250000", "0.750000"};
 
     constexpr int kRequests = 200000;

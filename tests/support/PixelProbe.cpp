@@ -116,6 +116,8 @@ template <typename SeenAt, typename ExpectedAt>
     }
     if (counts.mismatched == 0)
         return ::testing::AssertionSuccess();
+    if (counts.compared == 1)
+        return ::testing::AssertionFailure() << largestAt << " (tolerance " << toleranceText(tolerance) << ")";
     auto failure = ::testing::AssertionFailure();
     failure << counts.mismatched << " of " << counts.compared << " pixels differ by more than "
             << toleranceText(tolerance) << " (first ones listed):\n"
