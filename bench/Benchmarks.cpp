@@ -208,8 +208,8 @@ void stageSwitches(benchmark::State& state, FrameSize size, ProgramPath path) {
         const double slowest = std::max(*std::max_element(firstMs[p].begin(), firstMs[p].end()),
                                         *std::max_element(laterMs[p].begin(), laterMs[p].end()));
         if (slowest / typical > figures.worstRatio)
-            figures = SwitchFigures{slowest / typical, presets[p].name, slowest, typical, figures.firstRatio,
-                                    figures.firstPreset};
+            figures = SwitchFigures{slowest / typical, presets[p].name,    slowest,
+                                    typical,           figures.firstRatio, figures.firstPreset};
         const double first = median(firstMs[p]) / typical;
         if (first > figures.firstRatio) {
             figures.firstRatio = first;
@@ -341,7 +341,8 @@ std::string objectsNote(double perCall) {
     return text;
 }
 
-// FF_INSTANTIATEGL: the GL loader's look-ups (first instance only), compiling and linking both programs, building the quad.
+// FF_INSTANTIATEGL: the GL loader's look-ups (first instance only), compiling and linking both programs, building the
+// quad.
 void instantiateGl(benchmark::State& state, ProgramPath path) {
     const host::PluginHost& plugin = BenchEnvironment::get().plugin();
     double total = 0.0;

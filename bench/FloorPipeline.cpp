@@ -37,8 +37,8 @@ const float kQuadVertices[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.
 
 host::Expected<std::unique_ptr<FloorPipeline>> FloorPipeline::create(const FrameScene& scene) {
     const std::vector<host::AttributeBinding> attributes = {{0, "aPos"}};
-    host::Expected<host::ShaderProgram> passThrough = host::ShaderProgram::build(
-        kVertexSource, kPassThroughSource, attributes);
+    host::Expected<host::ShaderProgram> passThrough =
+        host::ShaderProgram::build(kVertexSource, kPassThroughSource, attributes);
     if (!passThrough)
         return host::Error{passThrough.error()};
     host::Expected<host::ShaderProgram> copy = host::ShaderProgram::build(kVertexSource, kCopySource, attributes);

@@ -7,9 +7,9 @@
 
 #include <memory>
 
+#include "bench/FrameScene.h"
 #include "host/Buffer.h"
 #include "host/Expected.h"
-#include "bench/FrameScene.h"
 #include "host/GlObject.h"
 #include "host/ShaderProgram.h"
 

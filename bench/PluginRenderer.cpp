@@ -1,8 +1,8 @@
 #include "bench/PluginRenderer.h"
 
-#include "host/MixedValue.h"
-
 #include <cstdlib>
+
+#include "host/MixedValue.h"
 
 namespace fractalume::bench {
 

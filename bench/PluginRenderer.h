@@ -3,9 +3,9 @@
 // a measurement around renderFrame sees the plugin's work and nothing of the host's.
 #pragma once
 
-#include "host/Expected.h"
 #include "bench/FrameScene.h"
 #include "bench/ParameterPresets.h"
+#include "host/Expected.h"
 #include "host/PluginHost.h"
 
 namespace fractalume::bench {

@@ -68,7 +68,8 @@ void ResultTable::recordSteady(const Subject& subject, const SteadyFigures& figu
 void ResultTable::recordSwitches(const std::string& path, const SwitchFigures& figures) {
     auto it = switches_.find(path);
     // The least disturbed run: other work only ever adds time.
-    if (it == switches_.end() || figures.worstRatio + figures.firstRatio < it->second.worstRatio + it->second.firstRatio)
+    if (it == switches_.end() ||
+        figures.worstRatio + figures.firstRatio < it->second.worstRatio + it->second.firstRatio)
         switches_[path] = figures;
 }
 
@@ -207,9 +208,11 @@ std::optional<double> ResultTable::lifecycleMs(const std::string& name) const {
 
 void ResultTable::printGoals(std::FILE* out, const std::vector<std::string>& sizes,
                              const std::vector<std::string>& presets) const {
-    std::fprintf(out, "\nAgainst the goals (specialised path; frame ratios min / median over the runs)\n\n"
-                      "| goal | measured | met |\n|---|---|---|\n");
-    const auto ratios = [&](const std::string& size, const std::string& preset) -> std::optional<std::pair<double, double>> {
+    std::fprintf(out,
+                 "\nAgainst the goals (specialised path; frame ratios min / median over the runs)\n\n"
+                 "| goal | measured | met |\n|---|---|---|\n");
+    const auto ratios = [&](const std::string& size,
+                            const std::string& preset) -> std::optional<std::pair<double, double>> {
         const auto floorMin = frame({size, "floor"});
         const auto floorMedian = medianFrameMs({size, "floor"});
         const auto min = frame({size, subjectName("specialised", preset)});
@@ -222,8 +225,8 @@ void ResultTable::printGoals(std::FILE* out, const std::vector<std::string>& siz
         if (size != "1280x720" && size != "1920x1080")
             continue;
         if (const auto r = ratios(size, presets.front())) {
-            std::fprintf(out, "| defaults <= 1.2x floor at %s | %.2f / %.2f | %s |\n", size.c_str(), r->first, r->second,
-                         r->second <= 1.2 ? "yes" : "no");
+            std::fprintf(out, "| defaults <= 1.2x floor at %s | %.2f / %.2f | %s |\n", size.c_str(), r->first,
+                         r->second, r->second <= 1.2 ? "yes" : "no");
         }
         double worst = 0.0;
         std::string worstPreset;
@@ -236,14 +239,15 @@ void ResultTable::printGoals(std::FILE* out, const std::vector<std::string>& siz
             }
         }
         if (!worstPreset.empty()) {
-            std::fprintf(out, "| each single stage <= 2.5x floor at %s | worst %s: %.2f (median) | %s |\n", size.c_str(),
-                         worstPreset.c_str(), worst, worst <= 2.5 ? "yes" : "no");
+            std::fprintf(out, "| each single stage <= 2.5x floor at %s | worst %s: %.2f (median) | %s |\n",
+                         size.c_str(), worstPreset.c_str(), worst, worst <= 2.5 ? "yes" : "no");
         }
         const auto allSingle = medianFrameMs({size, subjectName("single", "all_stages")});
         const auto allSpecialised = medianFrameMs({size, subjectName("specialised", "all_stages")});
         if (allSingle && allSpecialised) {
             std::fprintf(out, "| all stages no worse than the single program at %s | %.2f / %.2f ms (median) | %s |\n",
-                         size.c_str(), *allSpecialised, *allSingle, *allSpecialised <= *allSingle * 1.05 ? "yes" : "no");
+                         size.c_str(), *allSpecialised, *allSingle,
+                         *allSpecialised <= *allSingle * 1.05 ? "yes" : "no");
         }
     }
     const auto instSingle = lifecycleMs(instantiateName("single"));
@@ -253,8 +257,10 @@ void ResultTable::printGoals(std::FILE* out, const std::vector<std::string>& siz
     if (instSingle && firstSingle && instSpecialised && firstSpecialised) {
         const double before = *instSingle + *firstSingle;
         const double after = *instSpecialised + *firstSpecialised;
-        std::fprintf(out, "| FF_INSTANTIATEGL + first frame <= 1.5x the single program's | %.0f ms against %.0f ms: %.2fx | %s |\n",
-                     after, before, after / before, after <= 1.5 * before ? "yes" : "no");
+        std::fprintf(
+            out,
+            "| FF_INSTANTIATEGL + first frame <= 1.5x the single program's | %.0f ms against %.0f ms: %.2fx | %s |\n",
+            after, before, after / before, after <= 1.5 * before ? "yes" : "no");
     }
     for (const auto& [path, figures] : switches_) {
         std::fprintf(out,
@@ -304,10 +310,9 @@ void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const
                 std::fprintf(out, " - |");
                 continue;
             }
-            std::fprintf(
-                out, " %.0f / %.0f (%s / %s) |", figures->wallUs, figures->threadUs,
-                ratioToFloor(figures->wallUs, floor, &CpuFigures::wallUs).c_str(),
-                ratioToFloor(figures->threadUs, floor, &CpuFigures::threadUs).c_str());
+            std::fprintf(out, " %.0f / %.0f (%s / %s) |", figures->wallUs, figures->threadUs,
+                         ratioToFloor(figures->wallUs, floor, &CpuFigures::wallUs).c_str(),
+                         ratioToFloor(figures->threadUs, floor, &CpuFigures::threadUs).c_str());
         }
         std::fprintf(out, "\n");
     }

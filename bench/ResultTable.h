@@ -87,7 +87,8 @@ private:
                          const std::vector<std::string>& presets) const;
     void printStageCosts(std::FILE* out, const std::vector<std::string>& sizes,
                          const std::vector<std::string>& presets) const;
-    void printGoals(std::FILE* out, const std::vector<std::string>& sizes, const std::vector<std::string>& presets) const;
+    void printGoals(std::FILE* out, const std::vector<std::string>& sizes,
+                    const std::vector<std::string>& presets) const;
     std::optional<double> lifecycleMs(const std::string& name) const;
 
     template <typename Figures>

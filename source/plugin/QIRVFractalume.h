@@ -7,6 +7,10 @@
 
 #include <glad/gl.h>
 
+namespace fractalume {
+enum class ShaderDialect;  // source/shaders/Shaders.h
+}
+
 class QIRVFractalume : public CFFGLPlugin {
 public:
     QIRVFractalume();
@@ -25,12 +29,18 @@ public:
     friend FFResult CreateInstance(CFFGLPlugin** instance);
 
 private:
+    // False, with the reason in the host's log, when a shader or program does not build.
+    bool BuildPrograms(fractalume::ShaderDialect dialect);
+    void ReleaseGLObjects();
     void DrawQuad();
-    void CreateFeedbackTargets(GLint width, GLint height);
+    // False, with no targets left, when GL cannot make a complete pair at this size.
+    bool CreateFeedbackTargets(GLint width, GLint height);
+    void DeleteFeedbackTargets();
     // drawTarget: the index of the feedback target this frame draws into.
     void RenderEffectPass(GLuint inputTexture, int drawTarget);
     void RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int drawTarget);
-    void BuildSpecialisedPrograms();
+    // The same for the specialisations of the effect program.
+    bool BuildSpecialisedPrograms(fractalume::ShaderDialect dialect);
     void WarmUpEffectPrograms();
     GLuint EffectProgramForFrame() const;
 
@@ -48,6 +58,8 @@ private:
     GLuint feedbackTextures[2];
     GLint targetWidth;
     GLint targetHeight;
+    // The host framebuffer last found complete; -1 until one is, and again after new targets.
+    GLint checkedHostFramebuffer;
     GLint writeIndex;
     GLfloat effectTime;
     GLfloat parameterValues[fractalume::kParameterCount];

@@ -5,15 +5,15 @@ namespace fractalume {
 // Stages 1 to 6 only move the sampling coordinate, stage 7 is the only read of the input,
 // stage 8 only combines colours. Every stage test depends on uniforms alone, so all fragments
 // of a frame take the same path.
-const char* const effectFragmentPrologue = "\n#version 120\n";
-
-// Each FRACTALUME_* switch replaces a stage that is off or at rest with a cheap form that gives
-// the same bytes whenever its condition holds (source/render/EffectVariants.cpp). A switched-off
-// stage keeps its test and a cheap write inside it: the select that the test compiles to then
-// stays, and the compiler cannot fold the arithmetic on either side of it into a differently
-// rounded form, which the hashes would magnify. A stage at rest keeps the operations that
-// round, only dropping the terms that are exactly zero.
-const char* const effectFragmentBody = R"GLSL(uniform sampler2D uInput;
+// Each FRACTALUME_* define, set between the prologue and this body, turns a stage that is off or
+// at rest into a cheap form that gives the same bytes whenever its condition holds
+// (source/render/EffectVariants.cpp). A switched-off stage keeps its test and a cheap write
+// inside it: the select that the test compiles to then stays, and the compiler cannot fold the
+// arithmetic on either side of it into a differently rounded form, which the hashes would
+// magnify. A stage at rest keeps the operations that round, only dropping terms that are exactly
+// zero.
+const char* const effectFragmentSource = R"GLSL(
+uniform sampler2D uInput;
 uniform sampler2D uFeedback;
 uniform float uTime;
 uniform float uDepthRings;
@@ -31,7 +31,7 @@ uniform float uVBarsCount;
 uniform float uVBarsLevel;
 uniform float uVBarsSpeed;
 uniform float uTrails;
-varying vec2 vUV;
+STAGE_IN vec2 vUV;
 
 vec3 hsv2rgb(vec3 c)
 {
@@ -188,7 +188,7 @@ void main()
     vec4 col = vec4(0.0, 0.0, 0.0, 0.0);
 #ifdef FRACTALUME_BLUR_AT_REST
     // All five taps fall on uv: one fetch, still summed five times and divided.
-    vec4 tap = texture2D(uInput, uv + dir * blurAmt);
+    vec4 tap = SAMPLE_TEXTURE(uInput, uv + dir * blurAmt);
     for (int i = 0; i < 5; i++) {
         col = col + tap;
     }
@@ -202,7 +202,7 @@ void main()
         vec2 vib = dir * sin(uTime * 50.0 + length(uv - 0.5) * 20.0 + t * 10.0) * uBlurVibe * 0.02;
 #endif
         vec2 coords = uv + dir * t * blurAmt + vib;
-        col = col + texture2D(uInput, coords);
+        col = col + SAMPLE_TEXTURE(uInput, coords);
     }
 #endif
     col = col / 5.0;
@@ -215,7 +215,7 @@ void main()
 #ifdef FRACTALUME_TRAILS_OFF
         col.rgb = vec3(uTrails);
 #else
-        vec4 old = texture2D(uFeedback, vUV);
+        vec4 old = SAMPLE_TEXTURE(uFeedback, vUV);
         float decay = 0.5 + uTrails * 0.49;
         if (uTrails < 0.01) {
             decay = 0.0;
@@ -225,7 +225,7 @@ void main()
     }
 
     // Opaque whatever the input's alpha: the host composites this layer as an image.
-    gl_FragColor = vec4(col.r, col.g, col.b, 1.0);
+    fragColour = vec4(col.r, col.g, col.b, 1.0);
 }
 )GLSL";
 

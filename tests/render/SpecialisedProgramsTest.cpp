@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/render/PixelProbe.h"
 #include "tests/render/RenderHarness.h"
 #include "tests/render/TestPictures.h"
+#include "tests/support/PixelProbe.h"
 
 namespace fractalume::render_test {
 namespace {
@@ -70,8 +70,12 @@ std::vector<NamedValues> caseTable() {
         with("bars, shuffle and trails",
              {{kHBarsCount, 0.6f}, {kHBarsLevel, 0.5f}, {kHBarsSpeed, 0.5f}, {kTileShuffle, 0.8f}, {kTrails, 0.8f}}),
         with("voronoi, rings and fly eye", {{kCellSpin, 0.3f}, {kLucy, 0.6f}, {kFlyEye, 0.7f}}),
-        with("bars with blur and trails", {{kVBarsCount, 0.7f}, {kVBarsLevel, 0.6f}, {kVBarsSpeed, 0.8f},
-                                           {kDirBlur, 0.6f}, {kBlurVibe, 0.4f}, {kTrails, 0.6f}}),
+        with("bars with blur and trails", {{kVBarsCount, 0.7f},
+                                           {kVBarsLevel, 0.6f},
+                                           {kVBarsSpeed, 0.8f},
+                                           {kDirBlur, 0.6f},
+                                           {kBlurVibe, 0.4f},
+                                           {kTrails, 0.6f}}),
         with("all stages", {{kLucy, 0.8f},
                             {kTileShuffle, 0.8f},
                             {kHue, 0.3f},

@@ -15,11 +15,14 @@ namespace {
 // Values that need the syntax checks of ArgumentValues.h, collected as typed text first.
 struct RawRenderArguments {
     std::string size;
+    std::string profile;
     std::vector<std::string> settings;
     std::vector<std::string> ramps;
 };
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+const char* const kProfileHelp = "GL context: compat (compatibility profile, the default) or core (4.1 core profile)";
 
 }  // namespace
 
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
     renderCommand->add_option("--encoder-threads", render.encoderThreads, "PNG encoder threads (default: automatic)")
         ->group("");
     renderCommand->add_option("--plugin", render.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
+    renderCommand->add_option("--profile", raw.profile, kProfileHelp);
 
     SheetOptions sheet;
     auto* sheetCommand = app.add_subcommand("sheet", "One picture of what every parameter does");
@@ -60,10 +64,32 @@ int main(int argc, char** argv) {
     std::string tileSize;
     sheetCommand->add_option("--tile-size", tileSize, "WIDTHxHEIGHT of each tile (default 160x90)");
     sheetCommand->add_option("--frames", sheet.frames, "frames rendered before each tile is taken (default 30)");
+    std::string sheetProfile;
+    sheetCommand->add_option("--profile", sheetProfile, kProfileHelp);
+
+    PreviewOptions preview;
+    std::string previewSize;
+    std::vector<std::string> previewSettings;
+    auto* previewCommand = app.add_subcommand("preview", "Play the effect live in a window, a slider per parameter");
+    previewCommand->add_option("-i,--input", preview.input,
+                               "still, sequence, video (looped) or camera (/dev/videoN); default: a test card");
+    previewCommand->add_option("--plugin", preview.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
+    previewCommand->add_option("--size", previewSize, "WIDTHxHEIGHT rendered, scaled to the window (default: the window's)");
+    std::string previewProfile;
+    previewCommand->add_option("--profile", previewProfile, kProfileHelp);
+    previewCommand->add_option("--preset", preview.preset, "JSON file of parameter values");
+    previewCommand->add_option("--set", previewSettings, "NAME=VALUE: a parameter by display name or index")
+        ->allow_extra_args(false);
+    previewCommand->add_flag("--fullscreen", preview.fullScreen, "start full screen (on the primary monitor)");
+    previewCommand->add_option("--monitor", preview.monitor, "monitor for full screen: 0 is the primary");
+    previewCommand->add_flag("--offscreen", preview.offscreen,
+                             "everything but showing the window (for tests); a private Xvfb when there is no display");
 
     CheckOptions check;
     auto* checkCommand = app.add_subcommand("check", "Conformance run of any FFGL 2 effect plugin");
     checkCommand->add_option("plugin", check.plugin, "the plugin .so")->required();
+    std::string checkProfile;
+    checkCommand->add_option("--profile", checkProfile, "run the GL checks in this profile only: compat or core (default: both)");
 
     try {
         app.parse(argc, argv);
@@ -82,15 +108,26 @@ int main(int argc, char** argv) {
         if (*infoCommand) return runInfo(info);
         if (*renderCommand) {
             if (!raw.size.empty()) render.size = parseFrameSize(raw.size);
+            if (!raw.profile.empty()) render.profile = parseProfile(raw.profile);
             for (const auto& text : raw.settings) render.settings.push_back(parseSetting(text));
             for (const auto& text : raw.ramps) render.ramps.push_back(parseRamp(text));
             return runRender(render);
         }
         if (*sheetCommand) {
             if (!tileSize.empty()) sheet.tileSize = parseFrameSize(tileSize);
+            if (!sheetProfile.empty()) sheet.profile = parseProfile(sheetProfile);
             return runSheet(sheet);
         }
-        if (*checkCommand) return runCheck(check);
+        if (*previewCommand) {
+            if (!previewSize.empty()) preview.size = parseFrameSize(previewSize);
+            if (!previewProfile.empty()) preview.profile = parseProfile(previewProfile);
+            for (const auto& text : previewSettings) preview.settings.push_back(parseSetting(text));
+            return runPreview(preview);
+        }
+        if (*checkCommand) {
+            if (!checkProfile.empty()) check.profiles = {parseProfile(checkProfile)};
+            return runCheck(check);
+        }
     } catch (const CommandError& error) {
         std::fprintf(stderr, "fractalume: %s\n", error.what());
         return error.status();
