@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -65,8 +66,9 @@ const std::vector<ParityCase>& parityCases() {
     return cases;
 }
 
-// Every frame of every case, in order, as read back from the host's framebuffer.
-std::vector<host::Image> renderCases(GlProfile profile) {
+// Every frame of every case, in order, as read back from the host's framebuffer. programs, when
+// given, forces the plugin's program path through its FRACTALUME_TEST_PROGRAMS test aid.
+std::vector<host::Image> renderCases(GlProfile profile, const char* programs = nullptr) {
     std::vector<host::Image> frames;
     std::string error;
     if (contextFor(profile, &error) == nullptr) {
@@ -86,7 +88,10 @@ std::vector<host::Image> renderCases(GlProfile profile) {
     }
     // One instance for all cases, as a host keeps one while its user turns the knobs; each case
     // starts where the previous one left the clocks and the feedback.
+    if (programs != nullptr)
+        setenv("FRACTALUME_TEST_PROGRAMS", programs, 1);
     auto instance = host::PluginInstance::create(*library, output->rect());
+    unsetenv("FRACTALUME_TEST_PROGRAMS");
     if (!instance) {
         ADD_FAILURE() << instance.error();
         return frames;
@@ -137,6 +142,21 @@ TEST(ProfileParityTest, EveryFrameIsByteIdenticalInBothProfiles) {
     }
     // A picture that did not move would pass vacuously: the cases must differ from each other.
     EXPECT_NE(compat[kFramesPerCase - 1].bytes(), compat[2 * kFramesPerCase - 1].bytes());
+}
+
+// The specialised programs give the single program's bytes in a core profile too (the render
+// tests compare the two paths in a compatibility context).
+TEST(ProfileParityTest, SpecialisedProgramsMatchTheSingleProgramInACoreProfile) {
+    const std::vector<host::Image> single = renderCases(GlProfile::Core, "single");
+    const std::vector<host::Image> specialised = renderCases(GlProfile::Core, "specialised");
+    const size_t expected = parityCases().size() * kFramesPerCase;
+    ASSERT_EQ(single.size(), expected);
+    ASSERT_EQ(specialised.size(), expected);
+    for (size_t i = 0; i < expected; ++i) {
+        EXPECT_EQ(single[i].bytes(), specialised[i].bytes())
+            << parityCases()[i / kFramesPerCase].name << ", frame " << i % kFramesPerCase + 1
+            << ": first difference at " << firstDifference(single[i], specialised[i]) << " (single, specialised)";
+    }
 }
 
 }  // namespace
