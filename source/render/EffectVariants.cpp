@@ -28,6 +28,11 @@ bool inNominalRange(GLfloat value) {
 
 }  // namespace
 
+// Chosen by measurement (docs/benchmarks.md): one program for everything at rest, one for each
+// stage alone, and for mixes the four of Voronoi on or off and the blur at rest or not, which
+// carry most of the gain. Each costs a compile at InitGL, 50 to 250 ms on llvmpipe when Mesa's
+// shader cache does not have it yet. Hue has no entry: the colour round trip it would drop at
+// 0.0 is not exact in float (1 in 255 on a few per cent of pixels of a float input).
 const EffectVariant kEffectVariants[] = {
     {kAllResting, "at rest"},
     {kAllResting & ~kBarsOff, "bars alone"},
