@@ -172,6 +172,12 @@ GLXContext createCoreContext(Display* display, GLXFBConfig config, PFNGLXCREATEC
 
 }  // namespace
 
+void keepGlDriverMappedForLeakCheck() {
+#ifdef FRACTALUME_LEAK_CHECKED
+    keepGlDriverLoaded();
+#endif
+}
+
 const char* profileName(GlProfile profile) {
     return profile == GlProfile::Core ? "core" : "compat";
 }
