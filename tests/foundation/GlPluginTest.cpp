@@ -2,18 +2,7 @@
 
 #include <stdexcept>
 
-// Xlib's macros (None, Bool, Status) would break the GoogleTest headers included above them.
-#include <GL/glx.h>
-
 namespace fractalume::foundation {
-
-bool anyGlContextCurrent() { return glXGetCurrentContext() != nullptr; }
-
-bool releaseCurrentGlContext() {
-    Display* display = glXGetCurrentDisplay();
-    if (display == nullptr) return glXGetCurrentContext() == nullptr;
-    return glXMakeContextCurrent(display, None, None, nullptr) == True;
-}
 
 std::optional<host::GlContext> GlPluginTest::context_;
 std::string GlPluginTest::contextError_;

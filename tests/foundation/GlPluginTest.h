@@ -1,12 +1,13 @@
-// The fixture for requests that need the host's GL context current: one GLX context for the
+// The fixture for requests that need the host's GL context current: one GL context for the
 // test suite (on $DISPLAY, or on a private Xvfb), current throughout every test. The test side
-// never initialises a GL loader; the plugin has to resolve its own entry points.
+// calls GL through the host library's own loader; the plugin has to resolve its own entry points.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "tests/foundation/FrameRig.h"
+#include "host/CurrentGlContext.h"
 #include "host/GlContext.h"
 #include "host/PluginInstance.h"
 #include "tests/foundation/PluginTest.h"
@@ -15,10 +16,8 @@ namespace fractalume::foundation {
 
 constexpr int kFrameSize = 64;
 
-// Whether any GLX context is current on this thread.
-bool anyGlContextCurrent();
-// Leaves this thread with no current context; false if GLX refuses.
-bool releaseCurrentGlContext();
+using host::anyGlContextCurrent;
+using host::releaseCurrentGlContext;
 
 class GlPluginTest : public PluginTest {
 protected:

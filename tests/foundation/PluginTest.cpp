@@ -1,7 +1,5 @@
 #include "tests/foundation/PluginTest.h"
 
-#include <dlfcn.h>
-
 #include "host/MixedValue.h"
 
 namespace fractalume::foundation {
@@ -35,8 +33,7 @@ std::array<FFUInt32, kParameterCount> defaultStoreBits() {
 void PluginTest::SetUp() {
     // A library still mapped from an earlier test would carry its prototype and loader state
     // over, and "the first request" would not be the first.
-    if (void* stale = dlopen(pluginPath(), RTLD_NOW | RTLD_NOLOAD)) {
-        dlclose(stale);
+    if (host::PluginLibrary::isLoaded(pluginPath())) {
         FAIL() << pluginPath() << " is still loaded from an earlier test: dlclose did not unload it";
     }
     auto opened = host::PluginLibrary::open(pluginPath(), host::SymbolVisibility::Local);
