@@ -7,9 +7,8 @@
 #include <string>
 
 #include "host/MixedValue.h"
-#include "tests/harden_common/PictureCheck.h"
-#include "tests/host_quirks/QuirkRig.h"
 #include "host/TextureTransfer.h"
+#include "tests/host_quirks/QuirkRig.h"
 
 using namespace fractalume;
 using namespace fractalume::quirks;
@@ -26,37 +25,36 @@ class NullRecordTest : public QuirkRig, public testing::WithParamInterface<NullR
 
 TEST_P(NullRecordTest, FailsAndLeavesTheInstanceWorking) {
     auto instance = instantiate();
-    ASSERT_TRUE(instance.ok()) << instance.error();
     const NullRecordCase& c = GetParam();
-    const FFMixed answer = library().callWithPointer(c.code, nullptr, c.toInstance ? instance->handle() : nullptr);
+    const FFMixed answer = library().callWithPointer(c.code, nullptr, c.toInstance ? instance.handle() : nullptr);
     EXPECT_EQ(host::bitsOfMixed(answer), FF_FAIL);
-    EXPECT_TRUE(harden::imagesMatch(picture_, render(*instance)));
+    EXPECT_TRUE(probeSamePicture(picture_, render(instance)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, NullRecordTest,
-    testing::Values(NullRecordCase{"SetParameter", FF_SETPARAMETER, true},
-                    NullRecordCase{"ProcessOpenGL", FF_PROCESSOPENGL, true},
-                    NullRecordCase{"InstantiateGL", FF_INSTANTIATEGL, false},
-                    NullRecordCase{"SetTime", FF_SETTIME, true}, NullRecordCase{"Resize", FF_RESIZE, true},
-                    NullRecordCase{"SetBeatInfo", FF_SET_BEATINFO, true},
-                    NullRecordCase{"SetHostInfo", FF_SET_HOSTINFO, true},
-                    NullRecordCase{"GetRange", FF_GET_RANGE, false},
-                    NullRecordCase{"GetParamGroup", FF_GET_PARAM_GROUP, false},
-                    NullRecordCase{"GetParamDisplayName", FF_GET_PARAM_DISPLAY_NAME, false}),
-    [](const testing::TestParamInfo<NullRecordCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, NullRecordTest,
+                         testing::Values(NullRecordCase{"SetParameter", FF_SETPARAMETER, true},
+                                         NullRecordCase{"ProcessOpenGL", FF_PROCESSOPENGL, true},
+                                         NullRecordCase{"InstantiateGL", FF_INSTANTIATEGL, false},
+                                         NullRecordCase{"SetTime", FF_SETTIME, true},
+                                         NullRecordCase{"Resize", FF_RESIZE, true},
+                                         NullRecordCase{"SetBeatInfo", FF_SET_BEATINFO, true},
+                                         NullRecordCase{"SetHostInfo", FF_SET_HOSTINFO, true},
+                                         NullRecordCase{"GetRange", FF_GET_RANGE, false},
+                                         NullRecordCase{"GetParamGroup", FF_GET_PARAM_GROUP, false},
+                                         NullRecordCase{"GetParamDisplayName", FF_GET_PARAM_DISPLAY_NAME, false}),
+                         [](const testing::TestParamInfo<NullRecordCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 class NullFieldTest : public QuirkRig {};
 
 TEST_F(NullFieldTest, FramesWithoutAnInputFailAndDrawNothing) {
     auto instance = instantiate();
-    ASSERT_TRUE(instance.ok()) << instance.error();
     FFGLTextureStruct texture{kSize, kSize, kSize, kSize, input_->name()};
     FFGLTextureStruct* nullFirst[1] = {nullptr};
     FFGLTextureStruct* inputs[1] = {&texture};
-    const ProcessOpenGLStruct frames[] = {{0, inputs, output_->name()},
-                                          {1, nullptr, output_->name()},
-                                          {1, nullFirst, output_->name()}};
+    const ProcessOpenGLStruct frames[] = {
+        {0, inputs, output_->name()}, {1, nullptr, output_->name()}, {1, nullFirst, output_->name()}};
     // A known picture in the output, to see that nothing is drawn over it.
     output_->bind();
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
@@ -64,10 +62,10 @@ TEST_F(NullFieldTest, FramesWithoutAnInputFailAndDrawNothing) {
     const host::Image green = host::readFramebuffer(*output_);
     for (const ProcessOpenGLStruct& frame : frames) {
         output_->bind();
-        EXPECT_EQ(host::bitsOfMixed(instance->call(FF_PROCESSOPENGL, host::mixedFromPointer(&frame))), FF_FAIL);
-        EXPECT_TRUE(harden::imagesMatch(green, host::readFramebuffer(*output_)));
+        EXPECT_EQ(host::bitsOfMixed(instance.call(FF_PROCESSOPENGL, host::mixedFromPointer(&frame))), FF_FAIL);
+        EXPECT_TRUE(probeSamePicture(green, host::readFramebuffer(*output_)));
     }
-    EXPECT_TRUE(harden::imagesMatch(picture_, render(*instance)));
+    EXPECT_TRUE(probeSamePicture(picture_, render(instance)));
 }
 
 TEST_F(NullFieldTest, StringRequestsWithoutABufferFail) {
@@ -83,21 +81,19 @@ TEST_F(NullFieldTest, StringRequestsWithoutABufferFail) {
 
 TEST_F(NullFieldTest, HostInfoWithoutTextsIsKeptAsEmpty) {
     auto instance = instantiate();
-    ASSERT_TRUE(instance.ok()) << instance.error();
-    EXPECT_EQ(instance->setHostInfo(nullptr, nullptr), FF_SUCCESS);
-    EXPECT_EQ(instance->setHostInfo("mixer", nullptr), FF_SUCCESS);
-    EXPECT_EQ(instance->setHostInfo(nullptr, "1.0"), FF_SUCCESS);
-    EXPECT_TRUE(harden::imagesMatch(picture_, render(*instance)));
+    EXPECT_EQ(instance.setHostInfo(nullptr, nullptr), FF_SUCCESS);
+    EXPECT_EQ(instance.setHostInfo("mixer", nullptr), FF_SUCCESS);
+    EXPECT_EQ(instance.setHostInfo(nullptr, "1.0"), FF_SUCCESS);
+    EXPECT_TRUE(probeSamePicture(picture_, render(instance)));
 }
 
 TEST_F(NullFieldTest, SetParameterWithANullPointerValueStoresItsBits) {
     // Standard parameters read the low 32 bits as a float: a null PointerValue is 0.0.
     auto instance = instantiate();
-    ASSERT_TRUE(instance.ok()) << instance.error();
     SetParameterStruct request{kHue, host::mixedFromPointer(nullptr)};
-    EXPECT_EQ(host::bitsOfMixed(instance->call(FF_SETPARAMETER, host::mixedFromPointer(&request))), FF_SUCCESS);
-    EXPECT_EQ(instance->getParameter(kHue), 0.0f);
-    EXPECT_TRUE(harden::imagesMatch(picture_, render(*instance)));
+    EXPECT_EQ(host::bitsOfMixed(instance.call(FF_SETPARAMETER, host::mixedFromPointer(&request))), FF_SUCCESS);
+    EXPECT_EQ(instance.getParameter(kHue), 0.0f);
+    EXPECT_TRUE(probeSamePicture(picture_, render(instance)));
 }
 
 }  // namespace

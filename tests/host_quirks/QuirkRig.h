@@ -7,32 +7,34 @@
 #include <optional>
 
 #include "host/Framebuffer.h"
-#include "host/GlContext.h"
 #include "host/Image.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
 #include "host/Texture.h"
+#include "tests/support/LiveGlObjects.h"
+#include "tests/support/PixelProbe.h"
+#include "tests/support/PluginSession.h"
+#include "tests/support/TestPictures.h"
+#include "tests/support/ValueOrFail.h"
 
 namespace fractalume::quirks {
 
+using namespace test_support;
+
 constexpr int kSize = 32;
 constexpr FFUInt32 kHue = 2;
-constexpr FFUInt32 kParameterCount = 15;
 
-class QuirkRig : public testing::Test {
+class QuirkRig : public SessionTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    host::PluginLibrary& library() { return *library_; }
-    host::Expected<host::PluginInstance> instantiate() const {
-        return host::PluginInstance::create(*library_, host::PixelRect{0, 0, kSize, kSize});
-    }
+    host::PluginLibrary& library() { return session().plugin(); }
+    // A 32x32 instance; the test fails when the plugin refuses it.
+    host::PluginInstance instantiate() { return session().makeInstance(output_->rect()); }
     // The instance's next frame of the input picture, read back.
     host::Image render(host::PluginInstance& instance);
 
-    std::optional<host::GlContext> context_;
-    std::optional<host::PluginLibrary> library_;
     host::Image picture_;
     std::optional<host::Texture> input_;
     std::optional<host::Framebuffer> output_;

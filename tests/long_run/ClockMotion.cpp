@@ -10,8 +10,8 @@ namespace fractalume::long_run {
 
 std::string Motion::describe() const {
     char text[160];
-    std::snprintf(text, sizeof text, "%d of %d frame pairs identical, steps %.2f to %.2f (of 255)", stillPairs,
-                  pairs, smallestStep, largestStep);
+    std::snprintf(text, sizeof text, "%d of %d frame pairs identical, steps %.2f to %.2f (of 255)", stillPairs, pairs,
+                  smallestStep, largestStep);
     return text;
 }
 
@@ -20,7 +20,8 @@ double meanDifference(const host::Image& a, const host::Image& b) {
     double sum = 0.0;
     const auto& x = a.bytes();
     const auto& y = b.bytes();
-    for (size_t i = 0; i < x.size(); ++i) sum += std::abs(static_cast<int>(x[i]) - static_cast<int>(y[i]));
+    for (size_t i = 0; i < x.size(); ++i)
+        sum += std::abs(static_cast<int>(x[i]) - static_cast<int>(y[i]));
     return x.empty() ? 0.0 : sum / static_cast<double>(x.size());
 }
 }  // namespace

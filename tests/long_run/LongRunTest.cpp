@@ -6,13 +6,15 @@
 
 #include <optional>
 
-#include "tests/long_run/ClockMotion.h"
-#include "host/GlContext.h"
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
+#include "tests/long_run/ClockMotion.h"
+#include "tests/support/PluginSession.h"
+#include "tests/support/ValueOrFail.h"
 
 using namespace fractalume;
 using namespace fractalume::long_run;
+using namespace fractalume::test_support;
 
 namespace {
 
@@ -26,56 +28,43 @@ struct LookCase {
     bool stationary;
 };
 
-class LongRunTest : public testing::TestWithParam<LookCase> {
+class LongRunTest : public SessionTest, public testing::WithParamInterface<LookCase> {
 protected:
     void SetUp() override {
-        auto context = host::GlContext::create();
-        ASSERT_TRUE(context.ok()) << context.error();
-        context_.emplace(std::move(context).value());
-        auto plugin = host::PluginLibrary::open(FRACTALUME_PLUGIN);
-        ASSERT_TRUE(plugin.ok()) << plugin.error();
-        plugin_.emplace(std::move(plugin).value());
-        auto input = host::uploadImage(host::makeTestCard(32, 32));
-        ASSERT_TRUE(input.ok()) << input.error();
-        input_.emplace(std::move(input).value());
-        auto output = host::Framebuffer::create(32, 32);
-        ASSERT_TRUE(output.ok()) << output.error();
-        output_.emplace(std::move(output).value());
+        SessionTest::SetUp();
+        input_.emplace(valueOrFail(host::uploadImage(host::makeTestCard(32, 32)), "input texture"));
+        output_.emplace(session().makeFramebuffer(32, 32));
     }
     void TearDown() override {
         output_.reset();
         input_.reset();
-        plugin_.reset();
-        context_.reset();
+        SessionTest::TearDown();
     }
 
-    std::optional<Motion> motionAfter(std::int64_t frames) {
-        auto instance = host::PluginInstance::create(*plugin_, output_->rect());
-        EXPECT_TRUE(instance.ok()) << instance.error();
-        if (!instance.ok()) return std::nullopt;
-        for (const Setting& s : GetParam().settings) EXPECT_EQ(instance->setParameter(s.index, s.value), FF_SUCCESS);
-        return long_run::motionAfter(*instance, frames, *input_, *output_);
+    // A fresh instance with the case's settings, aged by `frames` frames, then measured.
+    Motion motionAfter(std::int64_t frames) {
+        host::PluginInstance instance = session().makeInstance(output_->rect());
+        for (const Setting& s : GetParam().settings)
+            EXPECT_EQ(instance.setParameter(s.index, s.value), FF_SUCCESS);
+        return long_run::motionAfter(instance, frames, *input_, *output_);
     }
 
-    std::optional<host::GlContext> context_;
-    std::optional<host::PluginLibrary> plugin_;
     std::optional<host::Texture> input_;
     std::optional<host::Framebuffer> output_;
 };
 
 TEST_P(LongRunTest, StillMovesAfterADayAtSixtyFramesPerSecond) {
-    const std::optional<Motion> fresh = motionAfter(0);
-    const std::optional<Motion> aged = motionAfter(kOneDay);
-    ASSERT_TRUE(fresh && aged);
-    ASSERT_EQ(fresh->stillPairs, 0) << "fresh: " << fresh->describe();
-    EXPECT_EQ(aged->stillPairs, 0) << "after a day: " << aged->describe();
+    const Motion fresh = motionAfter(0);
+    const Motion aged = motionAfter(kOneDay);
+    ASSERT_EQ(fresh.stillPairs, 0) << "fresh: " << fresh.describe();
+    EXPECT_EQ(aged.stillPairs, 0) << "after a day: " << aged.describe();
     if (GetParam().stationary) {
         // The ways a float clock ages show as a step rounded up (motion twice as fast) or down
         // to nothing (a stall); a third either way is well inside both.
-        EXPECT_GE(aged->smallestStep, fresh->smallestStep * 2.0 / 3.0)
-            << "after a day: " << aged->describe() << "\nfresh: " << fresh->describe();
-        EXPECT_LE(aged->largestStep, fresh->largestStep * 3.0 / 2.0)
-            << "after a day: " << aged->describe() << "\nfresh: " << fresh->describe();
+        EXPECT_GE(aged.smallestStep, fresh.smallestStep * 2.0 / 3.0)
+            << "after a day: " << aged.describe() << "\nfresh: " << fresh.describe();
+        EXPECT_LE(aged.largestStep, fresh.largestStep * 3.0 / 2.0)
+            << "after a day: " << aged.describe() << "\nfresh: " << fresh.describe();
     }
 }
 

@@ -8,12 +8,12 @@
 #include <ostream>
 #include <vector>
 
+#include "host/ShaderProgram.h"
 #include "tests/render/CoordinateTextureCache.h"
-#include "tests/render/PixelProbe.h"
 #include "tests/render/ReferencePicture.h"
 #include "tests/render/RenderHarness.h"
-#include "host/ShaderProgram.h"
 #include "tests/render/TestPictures.h"
+#include "tests/support/PixelProbe.h"
 
 namespace fractalume::render_test {
 namespace {
@@ -23,7 +23,8 @@ using host::Rgba8;
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
-const char* const kHostVertexSource = "#version 120\nattribute vec2 aCorner;\nvoid main() { gl_Position = vec4(aCorner, 0.0, 1.0); }\n";
+const char* const kHostVertexSource =
+    "#version 120\nattribute vec2 aCorner;\nvoid main() { gl_Position = vec4(aCorner, 0.0, 1.0); }\n";
 const char* const kHostFragmentSource = "#version 120\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n";
 
 struct EntryState {
@@ -33,7 +34,9 @@ struct EntryState {
     bool hostProgramAndVertexArray;
 };
 
-void PrintTo(const EntryState& state, std::ostream* out) { *out << state.name; }
+void PrintTo(const EntryState& state, std::ostream* out) {
+    *out << state.name;
+}
 
 GLint integer(GLenum query) {
     GLint value = 0;
@@ -58,7 +61,8 @@ std::vector<Rgba8> textureTexels(GLuint texture, int width, int height) {
 }
 
 // Fails with the first texel (bottom row first) that differs from expectedAt.
-::testing::AssertionResult texelsMatch(const std::vector<Rgba8>& texels, const std::function<RgbaF(int, int)>& expectedAt) {
+::testing::AssertionResult texelsMatch(const std::vector<Rgba8>& texels,
+                                       const std::function<RgbaF(int, int)>& expectedAt) {
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const Rgba8 seen = texels[static_cast<size_t>(y) * kWidth + x];
@@ -74,17 +78,19 @@ std::vector<Rgba8> textureTexels(GLuint texture, int width, int height) {
     return ::testing::AssertionSuccess();
 }
 
-RgbaF opaque(Rgba8 colour) { return RgbaF{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f}; }
+RgbaF opaque(Rgba8 colour) {
+    return RgbaF{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f};
+}
 
 class FrameStateTest : public RenderTest, public ::testing::WithParamInterface<EntryState> {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(RenderTest::SetUp());
-        auto program = host::ShaderProgram::build(kHostVertexSource, kHostFragmentSource, {{3, "aCorner"}});
-        ASSERT_TRUE(program) << program.error();
-        hostProgram_.emplace(std::move(program).value());
+        hostProgram_.emplace(valueOrFail(
+            host::ShaderProgram::build(kHostVertexSource, kHostFragmentSource, {{3, "aCorner"}}), "host program"));
         hostVertexArray_ = host::genVertexArray();
-        for (auto& texture : hostTextures_) texture.emplace(makeSolidTexture(4, 4, Rgba8{9, 9, 9, 9}));
+        for (auto& texture : hostTextures_)
+            texture.emplace(makeSolidTexture(4, 4, Rgba8{9, 9, 9, 9}));
     }
 
     // What a careless host might leave bound before asking for a frame.
@@ -154,7 +160,8 @@ TEST_P(FrameStateTest, LeavesTheSameStateWhateverWasSetAtEntry) {
     PluginInstance instance = makeInstance();
     Framebuffer output = makeFramebuffer(kWidth, kHeight);
     std::vector<GLuint> hostNames;
-    for (const auto& texture : hostTextures_) hostNames.push_back(texture->name());
+    for (const auto& texture : hostTextures_)
+        hostNames.push_back(texture->name());
     hostNames.push_back(firstInput.name());
     hostNames.push_back(secondInput.name());
     hostNames.push_back(output.colorTexture().name());
@@ -181,10 +188,12 @@ TEST_P(FrameStateTest, LeavesTheSameStateWhateverWasSetAtEntry) {
         EXPECT_EQ(onUnit3, hostTextures_[2]->name()) << "a unit the frame never selects keeps the host's texture";
     }
     const Readback firstPicture = Readback::read(output.name(), output.rect());
-    EXPECT_TRUE(texelsMatch(textureTexels(written, kWidth, kHeight), [&](int x, int y) { return toFloat(firstPicture.at(x, y)); }))
-        << "unit 0 should hold this frame's output";
-    EXPECT_TRUE(texelsMatch(textureTexels(read, kWidth, kHeight), [](int, int) { return RgbaF{0, 0, 0, 0}; }))
-        << "the target read in the first frame is cleared to transparent black";
+    EXPECT_TRUE(texelsMatch(textureTexels(written, kWidth, kHeight), [&](int x, int y) {
+        return toFloat(firstPicture.at(x, y));
+    })) << "unit 0 should hold this frame's output";
+    EXPECT_TRUE(texelsMatch(textureTexels(read, kWidth, kHeight), [](int, int) {
+        return RgbaF{0, 0, 0, 0};
+    })) << "the target read in the first frame is cleared to transparent black";
 
     // Second frame at the same size: the roles swap and nothing new is bound on unit 3.
     setEntryState(entry);
@@ -194,7 +203,8 @@ TEST_P(FrameStateTest, LeavesTheSameStateWhateverWasSetAtEntry) {
     EXPECT_EQ(textureOnUnit(GL_TEXTURE1), written) << "and reads the first frame's output";
     EXPECT_EQ(textureOnUnit(GL_TEXTURE3), hostTextures_[2]->name()) << "no target was made in this frame";
     EXPECT_TRUE(texelsMatch(textureTexels(read, kWidth, kHeight), [&](int, int) { return opaque(secondColour); }));
-    EXPECT_TRUE(texelsMatch(textureTexels(written, kWidth, kHeight), [&](int x, int y) { return opaque(patternColour(x, y)); }));
+    EXPECT_TRUE(texelsMatch(textureTexels(written, kWidth, kHeight),
+                            [&](int x, int y) { return opaque(patternColour(x, y)); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Entry, FrameStateTest,

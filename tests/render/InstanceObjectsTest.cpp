@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/render/CoordinateTextureCache.h"
-#include "tests/render/PixelProbe.h"
+#include "tests/support/PixelProbe.h"
 #include "tests/render/ReferencePicture.h"
 #include "tests/render/RenderHarness.h"
 #include "tests/render/TestPictures.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/render/PixelProbe.h"
+#include "tests/support/PixelProbe.h"
 #include "tests/render/RenderHarness.h"
 #include "tests/render/TestPictures.h"
 

@@ -3,7 +3,7 @@
 
 #include "tests/render/CoordinateReference.h"
 #include "tests/render/CoordinateTexture.h"
-#include "tests/render/PixelProbe.h"
+#include "tests/support/PixelProbe.h"
 
 namespace fractalume::render_test {
 

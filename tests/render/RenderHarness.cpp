@@ -1,9 +1,7 @@
 #include "tests/render/RenderHarness.h"
 
 #include <cstdlib>
-#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 namespace fractalume::render_test {
@@ -16,63 +14,52 @@ ParameterValues restingParameters() {
 
 ParameterValues restingParametersWith(std::initializer_list<std::pair<Parameter, float>> changes) {
     ParameterValues values = restingParameters();
-    for (const auto& [index, value] : changes) values[index] = value;
+    for (const auto& [index, value] : changes)
+        values[index] = value;
     return values;
 }
 
-RenderEnvironment* renderEnvironment(std::string* error) {
-    static std::unique_ptr<RenderEnvironment> environment;
+PluginSession* renderSession(std::string* error) {
+    static std::optional<PluginSession> session;
     static std::string failure;
     static bool attempted = false;
     if (!attempted) {
         attempted = true;
-        auto context = host::GlContext::create();
-        if (!context) {
-            failure = "no GL context: " + context.error();
+        // FRACTALUME_RENDER_TEST_PLUGIN runs the suite against another build of the plugin.
+        const char* other = std::getenv("FRACTALUME_RENDER_TEST_PLUGIN");
+        auto opened = PluginSession::open(other != nullptr && *other != '\0' ? other : builtPluginPath());
+        if (opened) {
+            session.emplace(std::move(opened).value());
         } else {
-            // FRACTALUME_RENDER_TEST_PLUGIN runs the suite against another build of the plugin.
-            const char* other = std::getenv("FRACTALUME_RENDER_TEST_PLUGIN");
-            auto plugin = host::PluginLibrary::open(other != nullptr && *other != '\0' ? other : FRACTALUME_PLUGIN);
-            if (!plugin) {
-                failure = "plugin not loaded: " + plugin.error();
-            } else {
-                environment.reset(new RenderEnvironment{std::move(context).value(), std::move(plugin).value()});
-            }
+            failure = opened.error();
         }
     }
-    if (error != nullptr) *error = failure;
-    return environment.get();
+    if (error != nullptr)
+        *error = failure;
+    return session ? &*session : nullptr;
 }
 
 void RenderTest::SetUp() {
     std::string error;
-    environment_ = renderEnvironment(&error);
-    ASSERT_NE(environment_, nullptr) << error;
-    ASSERT_TRUE(environment_->context.makeCurrent());
+    session_ = renderSession(&error);
+    ASSERT_NE(session_, nullptr) << error;
+    ASSERT_TRUE(session_->context().makeCurrent());
 }
 
 PluginInstance RenderTest::makeInstance(const ParameterValues& values) {
-    auto instance = PluginInstance::create(environment_->plugin, host::PixelRect{0, 0, 64, 64});
-    if (!instance) {
-        ADD_FAILURE() << instance.error();
-        throw std::runtime_error(instance.error());
-    }
-    applyParameters(*instance, values);
-    return std::move(instance).value();
+    PluginInstance instance = session_->makeInstance(host::PixelRect{0, 0, 64, 64});
+    applyParameters(instance, values);
+    return instance;
 }
 
 Framebuffer RenderTest::makeFramebuffer(int width, int height) {
-    auto framebuffer = Framebuffer::create(width, height);
-    if (!framebuffer) {
-        ADD_FAILURE() << framebuffer.error();
-        throw std::runtime_error(framebuffer.error());
-    }
-    return std::move(framebuffer).value();
+    return session_->makeFramebuffer(width, height);
 }
 
 void applyParameters(PluginInstance& instance, const ParameterValues& values) {
     for (int index = 0; index < kParameterCount; ++index) {
-        ASSERT_EQ(instance.setParameter(static_cast<FFUInt32>(index), values[index]), FF_SUCCESS) << "parameter " << index;
+        ASSERT_EQ(instance.setParameter(static_cast<FFUInt32>(index), values[index]), FF_SUCCESS)
+            << "parameter " << index;
     }
 }
 

@@ -9,13 +9,16 @@
 #include <utility>
 
 #include "host/Framebuffer.h"
-#include "host/GlContext.h"
 #include "host/PixelRect.h"
 #include "host/PluginInstance.h"
-#include "host/PluginLibrary.h"
 #include "host/Texture.h"
+#include "tests/support/PixelProbe.h"
+#include "tests/support/PluginSession.h"
+#include "tests/support/ValueOrFail.h"
 
 namespace fractalume::render_test {
+
+using namespace test_support;
 
 using host::Framebuffer;
 using host::PluginInstance;
@@ -46,24 +49,20 @@ using ParameterValues = std::array<float, kParameterCount>;
 ParameterValues restingParameters();
 ParameterValues restingParametersWith(std::initializer_list<std::pair<Parameter, float>> changes);
 
-// The context is made current once and stays current for the whole program.
-struct RenderEnvironment {
-    host::GlContext context;
-    host::PluginLibrary plugin;
-};
+// One session for the whole program: its context is made current in every test's SetUp.
 // Null, with the reason in *error, when there is no GL or the plugin does not load.
-RenderEnvironment* renderEnvironment(std::string* error);
+PluginSession* renderSession(std::string* error);
 
-// Fixture base: fails the test in SetUp when the environment is missing.
+// Fixture base: fails the test in SetUp when the session is missing.
 class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override;
 
-    // An instance of the effect with the given parameters, or a failed assertion.
+    // An instance of the effect with the given parameters; the test fails when there is none.
     PluginInstance makeInstance(const ParameterValues& values = restingParameters());
     Framebuffer makeFramebuffer(int width, int height);
 
-    RenderEnvironment* environment_ = nullptr;
+    PluginSession* session_ = nullptr;
 };
 
 void applyParameters(PluginInstance& instance, const ParameterValues& values);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "tests/render/CoordinateTextureCache.h"
-#include "tests/render/PixelProbe.h"
 #include "tests/render/ReferencePicture.h"
 #include "tests/render/TestPictures.h"
+#include "tests/support/PixelProbe.h"
 
 namespace fractalume::render_test {
 namespace {
@@ -21,6 +21,8 @@ namespace {
 using host::Rgba8;
 
 constexpr int kSize = 96;
+// A coordinate read back from the coordinate texture is off by at most a channel's tolerance.
+constexpr float kCoordinateTolerance = kChannelTolerance.normalised();
 
 // Difference of two texture coordinates on the repeating texture, in [-0.5, 0.5).
 float wrappedDelta(float seen, float expected) {
@@ -35,7 +37,8 @@ struct Displacement {
 
 // Where each pixel fetched, relative to where the resting effect fetches, read from the
 // coordinate texture.
-std::vector<Displacement> displacements(const Readback& picture, const PixelRect& rect, const CoordinateSampler& sampler) {
+std::vector<Displacement> displacements(const Readback& picture, const PixelRect& rect,
+                                        const CoordinateSampler& sampler) {
     std::vector<Displacement> moved;
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
         for (int x = rect.x; x < rect.x + rect.width; ++x) {
@@ -47,32 +50,38 @@ std::vector<Displacement> displacements(const Readback& picture, const PixelRect
     return moved;
 }
 
-Readback renderCoordinates(PluginInstance& instance, const CoordinateSampler& sampler,
-                           Framebuffer& output) {
-    renderFrame(instance, coordinateTexture(sampler), output);
-    return Readback::read(output.name(), output.rect());
-}
+// Each case renders the repeating coordinate texture through a fresh instance, at rest but for
+// one parameter, and reads back where every pixel of a kSize x kSize frame fetched (rows from
+// the bottom, kSize pixels each).
+class DisplacementTest : public RenderTest {
+protected:
+    std::vector<Displacement> displacementsWith(Parameter parameter, float value) {
+        const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
+        PluginInstance instance = makeInstance(restingParametersWith({{parameter, value}}));
+        Framebuffer output = makeFramebuffer(kSize, kSize);
+        renderFrame(instance, coordinateTexture(sampler), output);
+        return displacements(Readback::read(output), output.rect(), sampler);
+    }
+};
 
 struct ShuffleCase {
     std::string name;
     float shuffle;
     float maxShiftU;  // the largest jump the band allows on each axis
     float maxShiftV;
-    bool movesU;      // some cells jump visibly on this axis
+    bool movesU;  // some cells jump visibly on this axis
     bool movesV;
 };
 
-void PrintTo(const ShuffleCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ShuffleCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
-class TileShuffleTest : public RenderTest, public ::testing::WithParamInterface<ShuffleCase> {};
+class TileShuffleTest : public DisplacementTest, public ::testing::WithParamInterface<ShuffleCase> {};
 
 TEST_P(TileShuffleTest, MovesCellsOnlyAlongTheAxesOfItsBand) {
     const ShuffleCase row = GetParam();
-    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
-    PluginInstance instance = makeInstance(restingParametersWith({{kTileShuffle, row.shuffle}}));
-    Framebuffer output = makeFramebuffer(kSize, kSize);
-    const Readback picture = renderCoordinates(instance, sampler, output);
-    const std::vector<Displacement> moved = displacements(picture, output.rect(), sampler);
+    const std::vector<Displacement> moved = displacementsWith(kTileShuffle, row.shuffle);
 
     int movedU = 0;
     int movedV = 0;
@@ -81,9 +90,12 @@ TEST_P(TileShuffleTest, MovesCellsOnlyAlongTheAxesOfItsBand) {
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             const Displacement d = moved[y * kSize + x];
-            if (std::fabs(d.du) > 2.0f * kChannelTolerance) ++movedU;
-            if (std::fabs(d.dv) > 2.0f * kChannelTolerance) ++movedV;
-            if (std::fabs(d.du) > row.maxShiftU + kChannelTolerance || std::fabs(d.dv) > row.maxShiftV + kChannelTolerance) {
+            if (std::fabs(d.du) > 2.0f * kCoordinateTolerance)
+                ++movedU;
+            if (std::fabs(d.dv) > 2.0f * kCoordinateTolerance)
+                ++movedV;
+            if (std::fabs(d.du) > row.maxShiftU + kCoordinateTolerance ||
+                std::fabs(d.dv) > row.maxShiftV + kCoordinateTolerance) {
                 if (++outOfRange <= 8) {
                     report += "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") moved by (" +
                               std::to_string(d.du) + ", " + std::to_string(d.dv) + ")\n";
@@ -103,11 +115,7 @@ TEST_P(TileShuffleTest, MovesCellsOnlyAlongTheAxesOfItsBand) {
 
 TEST_P(TileShuffleTest, MovesEachCellOfTheSixteenGridAsOneBlock) {
     const ShuffleCase row = GetParam();
-    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
-    PluginInstance instance = makeInstance(restingParametersWith({{kTileShuffle, row.shuffle}}));
-    Framebuffer output = makeFramebuffer(kSize, kSize);
-    const Readback picture = renderCoordinates(instance, sampler, output);
-    const std::vector<Displacement> moved = displacements(picture, output.rect(), sampler);
+    const std::vector<Displacement> moved = displacementsWith(kTileShuffle, row.shuffle);
 
     // 96 / 16 = 6 pixels per cell; compare each pixel with its cell's lower-left pixel.
     constexpr int kCellPixels = kSize / 16;
@@ -117,8 +125,8 @@ TEST_P(TileShuffleTest, MovesEachCellOfTheSixteenGridAsOneBlock) {
         for (int x = 0; x < kSize; ++x) {
             const Displacement d = moved[y * kSize + x];
             const Displacement corner = moved[(y - y % kCellPixels) * kSize + (x - x % kCellPixels)];
-            if (std::fabs(wrappedDelta(d.du, corner.du)) > 2.0f * kChannelTolerance ||
-                std::fabs(wrappedDelta(d.dv, corner.dv)) > 2.0f * kChannelTolerance) {
+            if (std::fabs(wrappedDelta(d.du, corner.du)) > 2.0f * kCoordinateTolerance ||
+                std::fabs(wrappedDelta(d.dv, corner.dv)) > 2.0f * kCoordinateTolerance) {
                 if (++differing <= 8) {
                     report += "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") moved by (" +
                               std::to_string(d.du) + ", " + std::to_string(d.dv) + "), its cell by (" +
@@ -130,19 +138,15 @@ TEST_P(TileShuffleTest, MovesEachCellOfTheSixteenGridAsOneBlock) {
     EXPECT_EQ(differing, 0) << report;
 }
 
-class TileShuffleMeanJumpTest : public RenderTest, public ::testing::WithParamInterface<ShuffleCase> {};
+class TileShuffleMeanJumpTest : public DisplacementTest, public ::testing::WithParamInterface<ShuffleCase> {};
 
 TEST_P(TileShuffleMeanJumpTest, IsHalfTheLargestJump) {
     // sh - 0.5 is spread evenly over [-0.5, 0.5), so over 256 cells the mean size of a jump is
     // half the largest one, whatever the hash values are in detail.
     const ShuffleCase row = GetParam();
-    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
-    PluginInstance instance = makeInstance(restingParametersWith({{kTileShuffle, row.shuffle}}));
-    Framebuffer output = makeFramebuffer(kSize, kSize);
-    const Readback picture = renderCoordinates(instance, sampler, output);
+    const std::vector<Displacement> moved = displacementsWith(kTileShuffle, row.shuffle);
     double sumU = 0.0;
     double sumV = 0.0;
-    const std::vector<Displacement> moved = displacements(picture, output.rect(), sampler);
     for (const Displacement& d : moved) {
         sumU += std::fabs(d.du);
         sumV += std::fabs(d.dv);
@@ -166,8 +170,7 @@ const std::vector<ShuffleCase>& shuffleCases() {
         ShuffleCase{"JustAbove033SidewaysFromNearZero", 0.335f, 0.5f * 0.015f * 0.3f, 0.0f, false, false},
         ShuffleCase{"MiddleBandSideways", 0.5f, 0.5f * 0.51f * 0.3f, 0.0f, true, false},
         ShuffleCase{"Exactly066StillSideways", 0.66f, 0.5f * 0.99f * 0.3f, 0.0f, true, false},
-        ShuffleCase{"JustAbove066BothFromNearZero", 0.665f, 0.5f * 0.015f * 0.5f, 0.5f * 0.015f * 0.5f,
-                    false, false},
+        ShuffleCase{"JustAbove066BothFromNearZero", 0.665f, 0.5f * 0.015f * 0.5f, 0.5f * 0.015f * 0.5f, false, false},
         ShuffleCase{"FullBothWays", 1.0f, 0.5f * 1.02f * 0.5f, 0.5f * 1.02f * 0.5f, true, true},
     };
     return cases;
@@ -176,28 +179,29 @@ const std::vector<ShuffleCase>& shuffleCases() {
 std::vector<ShuffleCase> visiblyMovingShuffleCases() {
     std::vector<ShuffleCase> moving;
     for (const ShuffleCase& row : shuffleCases()) {
-        if (row.movesU || row.movesV) moving.push_back(row);
+        if (row.movesU || row.movesV)
+            moving.push_back(row);
     }
     return moving;
 }
 
-std::string shuffleCaseName(const ::testing::TestParamInfo<ShuffleCase>& info) { return info.param.name; }
+std::string shuffleCaseName(const ::testing::TestParamInfo<ShuffleCase>& info) {
+    return info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Bands, TileShuffleTest, ::testing::ValuesIn(shuffleCases()), shuffleCaseName);
-INSTANTIATE_TEST_SUITE_P(Bands, TileShuffleMeanJumpTest, ::testing::ValuesIn(visiblyMovingShuffleCases()), shuffleCaseName);
+INSTANTIATE_TEST_SUITE_P(Bands, TileShuffleMeanJumpTest, ::testing::ValuesIn(visiblyMovingShuffleCases()),
+                         shuffleCaseName);
 
-class TileShuffleStrengthTest : public RenderTest {};
+class TileShuffleStrengthTest : public DisplacementTest {};
 
 TEST_F(TileShuffleStrengthTest, AtTheSidewaysBandsTopJumpsFartherThanTheBandBelowCan) {
     // At 0.66 the sideways band is at strength 0.99: jumps beyond what 0.33 allows up or down
     // (0.074) must occur, or the band did not restart its strength at its own lower bound.
-    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
-    PluginInstance instance = makeInstance(restingParametersWith({{kTileShuffle, 0.66f}}));
-    Framebuffer output = makeFramebuffer(kSize, kSize);
-    const Readback picture = renderCoordinates(instance, sampler, output);
     int farJumps = 0;
-    for (const Displacement& d : displacements(picture, output.rect(), sampler)) {
-        if (std::fabs(d.du) > 0.5f * 0.99f * 0.15f + kChannelTolerance) ++farJumps;
+    for (const Displacement& d : displacementsWith(kTileShuffle, 0.66f)) {
+        if (std::fabs(d.du) > 0.5f * 0.99f * 0.15f + kCoordinateTolerance)
+            ++farJumps;
     }
     EXPECT_GT(farJumps, kSize * kSize / 10);
 }
@@ -212,24 +216,19 @@ struct ShufflePair {
     float ratio;
 };
 
-void PrintTo(const ShufflePair& pair, std::ostream* out) { *out << pair.name; }
+void PrintTo(const ShufflePair& pair, std::ostream* out) {
+    *out << pair.name;
+}
 
-class TileShuffleScaleTest : public RenderTest, public ::testing::WithParamInterface<ShufflePair> {};
+class TileShuffleScaleTest : public DisplacementTest, public ::testing::WithParamInterface<ShufflePair> {};
 
 TEST_P(TileShuffleScaleTest, EveryCellJumpsInProportionToTheStrength) {
     const ShufflePair pair = GetParam();
-    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
-    PluginInstance weaker = makeInstance(restingParametersWith({{kTileShuffle, pair.weaker}}));
-    PluginInstance stronger = makeInstance(restingParametersWith({{kTileShuffle, pair.stronger}}));
-    Framebuffer weakerOutput = makeFramebuffer(kSize, kSize);
-    Framebuffer strongerOutput = makeFramebuffer(kSize, kSize);
-    const std::vector<Displacement> small =
-        displacements(renderCoordinates(weaker, sampler, weakerOutput), weakerOutput.rect(), sampler);
-    const std::vector<Displacement> large =
-        displacements(renderCoordinates(stronger, sampler, strongerOutput), strongerOutput.rect(), sampler);
+    const std::vector<Displacement> small = displacementsWith(kTileShuffle, pair.weaker);
+    const std::vector<Displacement> large = displacementsWith(kTileShuffle, pair.stronger);
 
     // Each displacement is read with up to one tolerance of error.
-    const float allowed = kChannelTolerance * (1.0f + pair.ratio);
+    const float allowed = kCoordinateTolerance * (1.0f + pair.ratio);
     int off = 0;
     std::string report;
     for (int i = 0; i < kSize * kSize; ++i) {
@@ -243,13 +242,13 @@ TEST_P(TileShuffleScaleTest, EveryCellJumpsInProportionToTheStrength) {
     EXPECT_EQ(off, 0) << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Strengths, TileShuffleScaleTest,
-    ::testing::Values(ShufflePair{"UpDownBand", 0.2f, 0.33f, false, 0.99f / 0.6f},
-                      ShufflePair{"SidewaysBand", 0.5f, 0.66f, true, 0.99f / 0.51f},
-                      // Sideways at 0.66 to both ways at 1.0: the horizontal jump uses sh in both.
-                      ShufflePair{"SidewaysToBothWays", 0.66f, 1.0f, true, (1.02f * 0.5f) / (0.99f * 0.3f)}),
-    [](const ::testing::TestParamInfo<ShufflePair>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Strengths, TileShuffleScaleTest,
+                         ::testing::Values(ShufflePair{"UpDownBand", 0.2f, 0.33f, false, 0.99f / 0.6f},
+                                           ShufflePair{"SidewaysBand", 0.5f, 0.66f, true, 0.99f / 0.51f},
+                                           // Sideways at 0.66 to both ways at 1.0: the horizontal jump uses sh in both.
+                                           ShufflePair{"SidewaysToBothWays", 0.66f, 1.0f, true,
+                                                       (1.02f * 0.5f) / (0.99f * 0.3f)}),
+                         [](const ::testing::TestParamInfo<ShufflePair>& info) { return info.param.name; });
 
 // The smallest Voronoi step that always holds: the nearest feature point lies within sqrt(2)
 // grid cells (the fragment's own cell has one), so turning by angle about it moves the sample
@@ -260,22 +259,19 @@ float spinBound(float cellSpin) {
     return 2.0f * std::sin(angle / 2.0f) * std::sqrt(2.0f) / cellCount;
 }
 
-class CellSpinTest : public RenderTest, public ::testing::WithParamInterface<float> {};
+class CellSpinTest : public DisplacementTest, public ::testing::WithParamInterface<float> {};
 
 TEST_P(CellSpinTest, TurnsSamplesAboutANearbyFeaturePoint) {
     const float spin = GetParam();
-    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
-    PluginInstance instance = makeInstance(restingParametersWith({{kCellSpin, spin}}));
-    Framebuffer output = makeFramebuffer(kSize, kSize);
-    const Readback picture = renderCoordinates(instance, sampler, output);
-
-    const float bound = spinBound(spin) + kChannelTolerance;
+    const float bound = spinBound(spin) + kCoordinateTolerance;
     int tooFar = 0;
     int movedVisibly = 0;
-    for (const Displacement& d : displacements(picture, output.rect(), sampler)) {
+    for (const Displacement& d : displacementsWith(kCellSpin, spin)) {
         const float distance = std::sqrt(d.du * d.du + d.dv * d.dv);
-        if (distance > bound) ++tooFar;
-        if (distance > 3.0f * kChannelTolerance) ++movedVisibly;
+        if (distance > bound)
+            ++tooFar;
+        if (distance > 3.0f * kCoordinateTolerance)
+            ++movedVisibly;
     }
     EXPECT_EQ(tooFar, 0) << "samples moved farther than " << bound;
     if (spin >= 0.1f) {
@@ -319,17 +315,14 @@ double meanSpinDistance(float spin, int width, int height) {
     return sum / (static_cast<double>(width) * height);
 }
 
-class CellSpinReachTest : public RenderTest, public ::testing::WithParamInterface<float> {};
+class CellSpinReachTest : public DisplacementTest, public ::testing::WithParamInterface<float> {};
 
 TEST_P(CellSpinReachTest, MovesSamplesAsFarAsTheCellSizeAndAngleSayOnAverage) {
     const float spin = GetParam();
-    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
-    PluginInstance instance = makeInstance(restingParametersWith({{kCellSpin, spin}}));
-    Framebuffer output = makeFramebuffer(kSize, kSize);
-    const Readback picture = renderCoordinates(instance, sampler, output);
+    const std::vector<Displacement> moved = displacementsWith(kCellSpin, spin);
     double sum = 0.0;
-    const std::vector<Displacement> moved = displacements(picture, output.rect(), sampler);
-    for (const Displacement& d : moved) sum += std::sqrt(d.du * d.du + d.dv * d.dv);
+    for (const Displacement& d : moved)
+        sum += std::sqrt(d.du * d.du + d.dv * d.dv);
     const double expected = meanSpinDistance(spin, kSize, kSize);
     EXPECT_NEAR(sum / moved.size(), expected, expected * 0.15);
 }
@@ -339,18 +332,22 @@ INSTANTIATE_TEST_SUITE_P(ManyCells, CellSpinReachTest, ::testing::Values(0.5f, 1
 
 // A palette of eight colours in blocks: a moved picture may show any of them, nothing else.
 const std::vector<Rgba8>& palette() {
-    static const std::vector<Rgba8> colours = {{255, 0, 0, 255},   {0, 200, 0, 255},   {0, 0, 255, 255},
-                                               {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255},
+    static const std::vector<Rgba8> colours = {{255, 0, 0, 255},     {0, 200, 0, 255},   {0, 0, 255, 255},
+                                               {255, 255, 0, 255},   {0, 255, 255, 255}, {255, 0, 255, 255},
                                                {255, 255, 255, 255}, {40, 40, 40, 255}};
     return colours;
 }
-Rgba8 paletteColour(int x, int y) { return palette()[((x / 6) * 3 + (y / 6) * 5) % palette().size()]; }
+Rgba8 paletteColour(int x, int y) {
+    return palette()[((x / 6) * 3 + (y / 6) * 5) % palette().size()];
+}
 
 struct MovingCellsCase {
     std::string name;
     ParameterValues values;
 };
-void PrintTo(const MovingCellsCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const MovingCellsCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class MovingCellsTest : public RenderTest, public ::testing::WithParamInterface<MovingCellsCase> {};
 
@@ -359,7 +356,7 @@ TEST_P(MovingCellsTest, ShowOnlyInputColours) {
     PluginInstance instance = makeInstance(GetParam().values);
     Framebuffer output = makeFramebuffer(kSize, kSize);
     ASSERT_NO_FATAL_FAILURE(renderFrame(instance, input, output));
-    const Readback picture = Readback::read(output.name(), output.rect());
+    const Readback picture = Readback::read(output);
 
     int moved = 0;
     std::string report;
@@ -368,12 +365,15 @@ TEST_P(MovingCellsTest, ShowOnlyInputColours) {
         for (int x = 0; x < kSize; ++x) {
             const Rgba8 seen = picture.at(x, y);
             bool known = false;
-            for (const Rgba8& colour : palette()) known = known || matches(seen, toFloat(colour));
+            for (const Rgba8& colour : palette())
+                known = known || matches(seen, toFloat(colour));
             if (!known && ++foreign <= 8) {
-                report += "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") shows (" + std::to_string(seen.r) +
-                          ", " + std::to_string(seen.g) + ", " + std::to_string(seen.b) + ", " + std::to_string(seen.a) + ")\n";
+                report += "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") shows (" +
+                          std::to_string(seen.r) + ", " + std::to_string(seen.g) + ", " + std::to_string(seen.b) +
+                          ", " + std::to_string(seen.a) + ")\n";
             }
-            if (!matches(seen, toFloat(paletteColour(x, y)))) ++moved;
+            if (!matches(seen, toFloat(paletteColour(x, y))))
+                ++moved;
         }
     }
     EXPECT_EQ(foreign, 0) << "colours that are not in the input:\n" << report;
@@ -386,8 +386,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MovingCellsCase{"ShuffleBothWays", restingParametersWith({{kTileShuffle, 0.9f}})},
                       MovingCellsCase{"SpinHalf", restingParametersWith({{kCellSpin, 0.5f}})},
                       MovingCellsCase{"SpinFull", restingParametersWith({{kCellSpin, 1.0f}})},
-                      MovingCellsCase{"ShuffleSpinAndLens",
-                                      restingParametersWith({{kTileShuffle, 0.7f}, {kCellSpin, 0.4f}, {kFlyEye, 0.3f}})}),
+                      MovingCellsCase{
+                          "ShuffleSpinAndLens",
+                          restingParametersWith({{kTileShuffle, 0.7f}, {kCellSpin, 0.4f}, {kFlyEye, 0.3f}})}),
     [](const ::testing::TestParamInfo<MovingCellsCase>& info) { return info.param.name; });
 
 }  // namespace

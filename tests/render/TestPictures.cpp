@@ -1,7 +1,8 @@
 #include "tests/render/TestPictures.h"
 
-#include <stdexcept>
 #include <vector>
+
+#include "tests/support/ValueOrFail.h"
 
 namespace fractalume::render_test {
 
@@ -18,9 +19,8 @@ host::Texture makePictureTexture(int width, int height, const PixelColourAt& col
         }
     }
     const host::SamplerSettings sampler{filter, filter, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
-    auto texture = host::Texture::create(width, height, host::PixelFormat::RGBA8, bytes.data(), sampler);
-    if (!texture) throw std::runtime_error(texture.error());
-    return std::move(texture).value();
+    return test_support::valueOrFail(
+        host::Texture::create(width, height, host::PixelFormat::RGBA8, bytes.data(), sampler), "picture texture");
 }
 
 host::Texture makeSolidTexture(int width, int height, host::Rgba8 colour) {
@@ -28,7 +28,8 @@ host::Texture makeSolidTexture(int width, int height, host::Rgba8 colour) {
 }
 
 host::Rgba8 patternColour(int x, int y) {
-    return host::Rgba8{static_cast<std::uint8_t>((x * 37 + y * 11) % 256), static_cast<std::uint8_t>((x * 5 + y * 23 + 40) % 256),
+    return host::Rgba8{static_cast<std::uint8_t>((x * 37 + y * 11) % 256),
+                       static_cast<std::uint8_t>((x * 5 + y * 23 + 40) % 256),
                        static_cast<std::uint8_t>((x * y * 3 + 90) % 256),
                        static_cast<std::uint8_t>((x + 2 * y) % 3 == 0 ? 0 : 128 + x)};
 }

@@ -2,44 +2,49 @@
 // instances, many instances at once. What a session leaves behind (resident memory, GL objects)
 // must not grow with its length.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
-#include <optional>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/Framebuffer.h"
-#include "host/GlContext.h"
-#include "tests/harden_common/PictureCheck.h"
-#include "host/MixedValue.h"
 #include "host/PluginInstance.h"
-#include "tests/harden_common/SessionFootprint.h"
 #include "host/TextureTransfer.h"
+#include "tests/support/LiveGlObjects.h"
+#include "tests/support/ParameterTable.h"
+#include "tests/support/PixelProbe.h"
+#include "tests/support/PluginSession.h"
+#include "tests/support/Sanitizers.h"
+#include "tests/support/TestPictures.h"
+#include "tests/support/ValueOrFail.h"
 
 using namespace fractalume;
+using namespace fractalume::test_support;
 using host::PixelRect;
 using host::PluginInstance;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kResidentMemoryIsMeaningful = false;  // ASan's quarantine keeps freed memory resident
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kResidentMemoryIsMeaningful = false;
-#else
-constexpr bool kResidentMemoryIsMeaningful = true;
-#endif
-#else
-constexpr bool kResidentMemoryIsMeaningful = true;
-#endif
+// ASan's quarantine keeps freed memory resident.
+constexpr bool kResidentMemoryIsMeaningful = !kUnderAddressSanitizer;
+
+// Resident set size of this process, from /proc/self/statm, in bytes.
+long residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
 
 // malloc keeps freed blocks in its arenas and Mesa grows a few caches (shader variants, buffer
 // pools) in steps; 4 MiB covers that noise and is far below what a leak of one 48x48 target
 // pair (18 KiB) per frame or a program per cycle adds over the runs below.
 constexpr long kResidentTolerance = 4L << 20;
-
-constexpr FFUInt32 kParameterCount = 15;
 
 // A small xorshift generator: the same sequence on every run.
 class Sequence {
@@ -56,53 +61,31 @@ private:
     std::uint32_t state_ = 0x2545F491u;
 };
 
-class SoakTest : public testing::Test {
+class SoakTest : public SessionTest {
 protected:
-    void SetUp() override {
-        auto made = host::GlContext::create();
-        ASSERT_TRUE(made.ok()) << made.error();
-        context_.emplace(std::move(made).value());
-        auto opened = host::PluginLibrary::open(FRACTALUME_PLUGIN);
-        ASSERT_TRUE(opened.ok()) << opened.error();
-        library_.emplace(std::move(opened).value());
-    }
-    void TearDown() override {
-        library_.reset();
-        context_.reset();
-    }
-
-    const host::PluginLibrary& library() const { return *library_; }
+    const host::PluginLibrary& library() const { return plugin(); }
 
     // With every parameter at its default the effect shows its input unchanged.
     void expectIdentityAfterDefaults(PluginInstance& instance, const std::vector<float>& defaults) {
         constexpr int kSize = 32;
-        for (FFUInt32 index = 0; index < kParameterCount; ++index) instance.setParameter(index, defaults[index]);
-        const host::Image input = harden::makePattern(kSize, kSize);
-        auto texture = host::uploadImage(input);
-        ASSERT_TRUE(texture.ok()) << texture.error();
-        auto output = host::Framebuffer::create(kSize, kSize);
-        ASSERT_TRUE(output.ok()) << output.error();
-        ASSERT_EQ(instance.processFrame(*texture, *output), FF_SUCCESS);
-        EXPECT_TRUE(harden::imagesMatch(input, host::readFramebuffer(*output)));
+        for (FFUInt32 index = 0; index < defaults.size(); ++index)
+            instance.setParameter(index, defaults[index]);
+        const host::Image input = makePattern(kSize, kSize);
+        auto texture = valueOrFail(host::uploadImage(input), "input texture");
+        auto output = session().makeFramebuffer(kSize, kSize);
+        ASSERT_EQ(instance.processFrame(texture, output), FF_SUCCESS);
+        EXPECT_TRUE(probeSamePicture(input, host::readFramebuffer(output)));
     }
 
-    std::vector<float> defaults() const {
-        std::vector<float> values;
-        for (FFUInt32 index = 0; index < kParameterCount; ++index)
-            values.push_back(host::floatFromMixed(library().callWithUInt(FF_GETPARAMETERDEFAULT, index)));
-        return values;
-    }
-
-    std::optional<host::GlContext> context_;
-    std::optional<host::PluginLibrary> library_;
+    std::vector<float> defaults() const { return ParameterTable::read(plugin()).defaults(); }
 };
 
-void expectSameFootprint(long residentBefore, const harden::LiveGlObjects& objectsBefore) {
-    const harden::LiveGlObjects objectsAfter = harden::countLiveGlObjects();
-    EXPECT_EQ(objectsAfter, objectsBefore) << "now: " << objectsAfter.describe()
-                                           << "\nafter the first cycle: " << objectsBefore.describe();
+void expectSameFootprint(long residentBefore, const LiveGlObjects& objectsBefore) {
+    const LiveGlObjects objectsAfter = countLiveGlObjects();
+    EXPECT_EQ(objectsAfter, objectsBefore)
+        << "now: " << objectsAfter.describe() << "\nafter the first cycle: " << objectsBefore.describe();
     if (kResidentMemoryIsMeaningful) {
-        const long residentAfter = harden::residentBytes();
+        const long residentAfter = residentBytes();
         testing::Test::RecordProperty("resident_growth_bytes", std::to_string(residentAfter - residentBefore));
         EXPECT_LE(residentAfter - residentBefore, kResidentTolerance)
             << "resident memory grew from " << residentBefore << " to " << residentAfter << " bytes";
@@ -113,29 +96,27 @@ TEST_F(SoakTest, TenThousandFramesWithAParameterChangeEveryFrameAndANewSizeEvery
     constexpr int kFrames = 10000;
     constexpr int kMaxSize = 48;
     const std::vector<float> defaultValues = defaults();
+    const FFUInt32 parameterCount = static_cast<FFUInt32>(defaultValues.size());
     ASSERT_EQ(library().callWithUInt(FF_INITIALISE_V2, 0).UIntValue, FF_SUCCESS);
-    auto input = host::uploadImage(harden::makePattern(64, 64));
-    ASSERT_TRUE(input.ok()) << input.error();
-    auto output = host::Framebuffer::create(kMaxSize, kMaxSize);
-    ASSERT_TRUE(output.ok()) << output.error();
+    auto input = valueOrFail(host::uploadImage(makePattern(64, 64)), "input texture");
+    auto output = session().makeFramebuffer(kMaxSize, kMaxSize);
 
-    auto made = PluginInstance::create(library(), PixelRect{0, 0, 16, 16});
-    ASSERT_TRUE(made.ok()) << made.error();
-    PluginInstance& instance = *made;
+    PluginInstance instance = session().makeInstance(PixelRect{0, 0, 16, 16});
     Sequence sequence;
     int size = 16;
     long residentAfterFirstCycle = 0;
-    harden::LiveGlObjects objectsAfterFirstCycle;
+    LiveGlObjects objectsAfterFirstCycle;
     for (int frame = 0; frame < kFrames; ++frame) {
-        if (frame % 100 == 0) size = 16 + static_cast<int>(sequence.next() % (kMaxSize - 16 + 1));
-        const FFUInt32 index = sequence.next() % kParameterCount;
+        if (frame % 100 == 0)
+            size = 16 + static_cast<int>(sequence.next() % (kMaxSize - 16 + 1));
+        const FFUInt32 index = sequence.next() % parameterCount;
         ASSERT_EQ(instance.setParameter(index, sequence.unit()), FF_SUCCESS) << "frame " << frame;
-        ASSERT_EQ(instance.processFrame(input->name(), 64, 64, output->name(), PixelRect{0, 0, size, size}), FF_SUCCESS)
+        ASSERT_EQ(instance.processFrame(input.name(), 64, 64, output.name(), PixelRect{0, 0, size, size}), FF_SUCCESS)
             << "frame " << frame;
         if (frame == 99) {
             glFinish();
-            residentAfterFirstCycle = harden::residentBytes();
-            objectsAfterFirstCycle = harden::countLiveGlObjects();
+            residentAfterFirstCycle = residentBytes();
+            objectsAfterFirstCycle = countLiveGlObjects();
         }
     }
     glFinish();
@@ -146,27 +127,26 @@ TEST_F(SoakTest, TenThousandFramesWithAParameterChangeEveryFrameAndANewSizeEvery
 
 TEST_F(SoakTest, ThousandInstantiateFrameDeinstantiateCyclesLeaveNothingBehind) {
     constexpr int kCycles = 1000;
+    const FFUInt32 parameterCount = ParameterTable::read(plugin()).size();
     ASSERT_EQ(library().callWithUInt(FF_INITIALISE_V2, 0).UIntValue, FF_SUCCESS);
-    auto input = host::uploadImage(harden::makePattern(32, 32));
-    ASSERT_TRUE(input.ok()) << input.error();
-    auto output = host::Framebuffer::create(32, 32);
-    ASSERT_TRUE(output.ok()) << output.error();
-    const harden::LiveGlObjects objectsBeforeAny = harden::countLiveGlObjects();
+    auto input = valueOrFail(host::uploadImage(makePattern(32, 32)), "input texture");
+    auto output = session().makeFramebuffer(32, 32);
+    const LiveGlObjects objectsBeforeAny = countLiveGlObjects();
 
     long residentAfterFirstCycle = 0;
-    harden::LiveGlObjects objectsAfterFirstCycle;
+    LiveGlObjects objectsAfterFirstCycle;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
-        auto instance = PluginInstance::create(library(), PixelRect{0, 0, 32, 32});
-        ASSERT_TRUE(instance.ok()) << "cycle " << cycle << ": " << instance.error();
-        ASSERT_EQ(instance->setParameter(cycle % kParameterCount, 0.7f), FF_SUCCESS);
-        ASSERT_EQ(instance->processFrame(*input, *output), FF_SUCCESS) << "cycle " << cycle;
-        ASSERT_EQ(instance->release(), FF_SUCCESS) << "cycle " << cycle;
+        auto instance = valueOrFail(PluginInstance::create(library(), PixelRect{0, 0, 32, 32}),
+                                    "cycle " + std::to_string(cycle) + ", FF_INSTANTIATEGL");
+        ASSERT_EQ(instance.setParameter(cycle % parameterCount, 0.7f), FF_SUCCESS);
+        ASSERT_EQ(instance.processFrame(input, output), FF_SUCCESS) << "cycle " << cycle;
+        ASSERT_EQ(instance.release(), FF_SUCCESS) << "cycle " << cycle;
         if (cycle == 0) {
             glFinish();
-            residentAfterFirstCycle = harden::residentBytes();
-            objectsAfterFirstCycle = harden::countLiveGlObjects();
-            EXPECT_EQ(objectsAfterFirstCycle, objectsBeforeAny) << "after one cycle: "
-                                                                << objectsAfterFirstCycle.describe();
+            residentAfterFirstCycle = residentBytes();
+            objectsAfterFirstCycle = countLiveGlObjects();
+            EXPECT_EQ(objectsAfterFirstCycle, objectsBeforeAny)
+                << "after one cycle: " << objectsAfterFirstCycle.describe();
         }
     }
     glFinish();
@@ -180,43 +160,40 @@ TEST_F(SoakTest, ThirtyTwoLiveInstancesInOneContextKeepTheirOwnState) {
     constexpr int kSize = 32;
     const std::vector<float> defaultValues = defaults();
     ASSERT_EQ(library().callWithUInt(FF_INITIALISE_V2, 0).UIntValue, FF_SUCCESS);
-    const host::Image picture = harden::makePattern(kSize, kSize);
-    auto input = host::uploadImage(picture);
-    ASSERT_TRUE(input.ok()) << input.error();
-    auto output = host::Framebuffer::create(kSize, kSize);
-    ASSERT_TRUE(output.ok()) << output.error();
-    const harden::LiveGlObjects objectsBeforeAny = harden::countLiveGlObjects();
+    const host::Image picture = makePattern(kSize, kSize);
+    auto input = valueOrFail(host::uploadImage(picture), "input texture");
+    auto output = session().makeFramebuffer(kSize, kSize);
+    const LiveGlObjects objectsBeforeAny = countLiveGlObjects();
 
     std::vector<PluginInstance> instances;
     for (int i = 0; i < kInstances; ++i) {
-        auto made = PluginInstance::create(library(), PixelRect{0, 0, kSize, kSize});
-        ASSERT_TRUE(made.ok()) << "instance " << i << ": " << made.error();
-        instances.push_back(std::move(made).value());
+        auto made = valueOrFail(PluginInstance::create(library(), PixelRect{0, 0, kSize, kSize}),
+                                "instance " + std::to_string(i) + ", FF_INSTANTIATEGL");
+        instances.push_back(std::move(made));
         // Instance i turns the hue by i/32 of a circle and nothing else.
         ASSERT_EQ(instances.back().setParameter(2, static_cast<float>(i) / kInstances), FF_SUCCESS);
     }
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < kInstances; ++i) {
-            ASSERT_EQ(instances[i].processFrame(*input, *output), FF_SUCCESS)
-                << "instance " << i << ", round " << round;
+            ASSERT_EQ(instances[i].processFrame(input, output), FF_SUCCESS) << "instance " << i << ", round " << round;
         }
     }
     for (int i = 0; i < kInstances; ++i)
         EXPECT_FLOAT_EQ(instances[i].getParameter(2), static_cast<float>(i) / kInstances) << "instance " << i;
 
     // Instance 0 has the default hue: its frame shows the input, whatever the other 31 did.
-    ASSERT_EQ(instances[0].processFrame(*input, *output), FF_SUCCESS);
-    EXPECT_TRUE(harden::imagesMatch(picture, host::readFramebuffer(*output)));
+    ASSERT_EQ(instances[0].processFrame(input, output), FF_SUCCESS);
+    EXPECT_TRUE(probeSamePicture(picture, host::readFramebuffer(output)));
     // Half a turn of the hue (3 * 16/32 = 1.5 turns) changes a saturated colour.
-    ASSERT_EQ(instances[16].processFrame(*input, *output), FF_SUCCESS);
-    EXPECT_FALSE(harden::imagesMatch(picture, host::readFramebuffer(*output)));
+    ASSERT_EQ(instances[16].processFrame(input, output), FF_SUCCESS);
+    EXPECT_FALSE(probeSamePicture(picture, host::readFramebuffer(output)));
 
     instances.erase(instances.begin() + 1, instances.end());
     expectIdentityAfterDefaults(instances[0], defaultValues);
     instances.clear();
-    const harden::LiveGlObjects objectsAfter = harden::countLiveGlObjects();
-    EXPECT_EQ(objectsAfter, objectsBeforeAny) << "now: " << objectsAfter.describe()
-                                              << "\nbefore: " << objectsBeforeAny.describe();
+    const LiveGlObjects objectsAfter = countLiveGlObjects();
+    EXPECT_EQ(objectsAfter, objectsBeforeAny)
+        << "now: " << objectsAfter.describe() << "\nbefore: " << objectsBeforeAny.describe();
 }
 
 }  // namespace

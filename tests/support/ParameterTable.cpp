@@ -1,0 +1,26 @@
+#include "tests/support/ParameterTable.h"
+
+#include "tests/support/ValueOrFail.h"
+
+namespace fractalume::test_support {
+
+ParameterTable ParameterTable::read(const host::PluginLibrary& plugin) {
+    return ParameterTable(valueOrFail(host::readParameters(plugin), "parameter table"));
+}
+
+FFUInt32 ParameterTable::indexOf(const std::string& name) const {
+    for (const host::ParameterInfo& row : rows_) {
+        if (row.name == name)
+            return row.index;
+    }
+    throw SetUpFailure("no parameter named \"" + name + "\" in the table");
+}
+
+std::vector<float> ParameterTable::defaults() const {
+    std::vector<float> values;
+    for (const host::ParameterInfo& row : rows_)
+        values.push_back(row.defaultValue);
+    return values;
+}
+
+}  // namespace fractalume::test_support
