@@ -1,5 +1,4 @@
 #include "host/CurrentGlContext.h"
-
 #include "host/GlxApi.h"
 
 namespace fractalume::host {

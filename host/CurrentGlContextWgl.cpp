@@ -1,6 +1,6 @@
-#include "host/CurrentGlContext.h"
-
 #include <windows.h>
+
+#include "host/CurrentGlContext.h"
 
 namespace fractalume::host {
 

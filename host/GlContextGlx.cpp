@@ -1,5 +1,3 @@
-#include "host/GlContext.h"
-
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -9,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "host/GlContext.h"
 #include "host/GlxApi.h"
 #include "host/PrivateXServer.h"
 

@@ -1,14 +1,13 @@
 // The Windows side of GlContext: a WGL context on a hidden window of its own. The window's
 // client area stands for the pbuffer of the X11 side, so framebuffer 0 has the size asked for.
 // No X display is involved: the options that name one are ignored.
-#include "host/GlContext.h"
-
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
 #include "host/GlApi.h"
+#include "host/GlContext.h"
 
 namespace fractalume::host {
 namespace {
@@ -117,8 +116,8 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
             wglDeleteContext(bootstrap);
         return failure("WGL refused a context");
     }
-    auto createContextAttribs =
-        reinterpret_cast<CreateContextAttribsFn>(wglGetProcAddress("wglCreateContextAttribsARB"));
+    auto createContextAttribs = reinterpret_cast<CreateContextAttribsFn>(
+        reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB")));
     state->context = createCompatibilityContext(state->deviceContext, createContextAttribs);
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(bootstrap);

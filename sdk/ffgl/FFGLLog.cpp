@@ -1,5 +1,6 @@
-#include "sdk/ffgl/FFGLExports.h"
 #include "sdk/ffgl/FFGLLog.h"
+
+#include "sdk/ffgl/FFGLExports.h"
 
 namespace {
 FFLogFunc hostLogCallback = nullptr;

@@ -1,13 +1,13 @@
 // plugMain: turns each FFGL function code into a call on the plugin information record, on
 // the prototype instance (which answers parameter and capability queries) or on the instance
 // whose handle the host passes.
+#include <cstring>
+#include <memory>
+
 #include "sdk/ffgl/FFGLExports.h"
 #include "sdk/ffgl/FFGLLoader.h"
 #include "sdk/ffgl/FFGLPlugin.h"
 #include "sdk/ffgl/FFGLPluginInfo.h"
-
-#include <cstring>
-#include <memory>
 
 namespace {
 
@@ -112,9 +112,10 @@ FFMixed instantiate(FFMixed input) {
     std::unique_ptr<CFFGLPlugin> instance(made);
 
     for (FFUInt32 index = 0; index < prototypeInstance->GetNumParams(); ++index) {
-        const FFResult pushed = prototypeInstance->GetParamType(index) == FF_TYPE_TEXT
-                                    ? instance->SetTextParameter(index, prototypeInstance->GetParamDefaultText(index))
-                                    : instance->SetFloatParameter(index, prototypeInstance->GetParamDefaultFloat(index));
+        const FFResult pushed =
+            prototypeInstance->GetParamType(index) == FF_TYPE_TEXT
+                ? instance->SetTextParameter(index, prototypeInstance->GetParamDefaultText(index))
+                : instance->SetFloatParameter(index, prototypeInstance->GetParamDefaultFloat(index));
         if (pushed == FF_FAIL) {
             return kFail;
         }
@@ -154,7 +155,7 @@ FFMixed dispatchQuery(FFUInt32 code, FFMixed input) {
             return kFail;
         }
         return prototype.GetParamType(index) == FF_TYPE_TEXT ? fromPointer(prototype.GetParamDefaultText(index))
-                                                              : fromFloat(prototype.GetParamDefaultFloat(index));
+                                                             : fromFloat(prototype.GetParamDefaultFloat(index));
     case FF_GETPARAMETERTYPE:
         return fromUInt(prototype.GetParamType(index));
     case FF_GETPLUGINCAPS:
@@ -282,8 +283,7 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID instanceID) {
     case FF_DEINITIALISE: {
         destroyPrototype();
         const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
-        return info != nullptr && info->GetDeinitialise() != nullptr ? fromResult(info->GetDeinitialise()())
-                                                                      : kSuccess;
+        return info != nullptr && info->GetDeinitialise() != nullptr ? fromResult(info->GetDeinitialise()()) : kSuccess;
     }
     case FF_INSTANTIATEGL:
         return instantiate(input);
