@@ -1,6 +1,8 @@
-// An OpenGL compatibility-profile context made current on a small hidden pbuffer, for running a
-// plugin outside any host application. Opens $DISPLAY, or starts a private Xvfb when there is no
-// display to open, and releases the context, the connection and the server on destruction.
+// An OpenGL context made current on a small hidden pbuffer, for running a plugin outside any
+// host application: a compatibility profile by default, or a core profile as the hosts of other
+// platforms make it (4.1, or 3.2, forward-compatible, so only the core API is there). Opens $DISPLAY, or starts a
+// private Xvfb when there is no display to open, and releases the context, the connection and the server on
+// destruction.
 //
 // GL objects made while the context is current must be destroyed before it: declare the
 // GlContext first so that it outlives them.
@@ -14,7 +16,13 @@
 
 namespace fractalume::host {
 
+enum class GlProfile { Compatibility, Core };
+
+// "compat" or "core", the spellings of the command line.
+const char* profileName(GlProfile profile);
+
 struct GlContextOptions {
+    GlProfile profile = GlProfile::Compatibility;
     // X display to open; empty means $DISPLAY.
     std::string display;
     // Start a private Xvfb when the display is unset or cannot be opened.
@@ -40,6 +48,7 @@ public:
     bool makeCurrent() const;
     bool isCurrent() const;
 
+    GlProfile profile() const;
     const std::string& vendor() const;
     const std::string& renderer() const;
     const std::string& version() const;

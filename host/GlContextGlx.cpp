@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "host/GlContext.h"
 #include "host/GlxApi.h"
@@ -127,7 +128,52 @@ Error failure(const std::string& why) {
     return Error{"cannot create an OpenGL context: " + why};
 }
 
+GLXContext createCompatibilityContext(Display* display, GLXFBConfig config, PFNGLXCREATECONTEXTATTRIBSARBPROC create,
+                                      const XErrorTrap& trap) {
+    GLXContext context = nullptr;
+    if (create) {
+        const int attributes[] = {GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB, None};
+        context = create(display, config, nullptr, True, attributes);
+        if (trap.caught(display))
+            context = nullptr;
+    }
+    if (!context) {
+        context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
+        if (trap.caught(display))
+            context = nullptr;
+    }
+    return context;
+}
+
+// 4.1 is what the hosts of other platforms ask for; 3.2 is the oldest core profile there is.
+GLXContext createCoreContext(Display* display, GLXFBConfig config, PFNGLXCREATECONTEXTATTRIBSARBPROC create,
+                             const XErrorTrap& trap) {
+    if (!create)
+        return nullptr;
+    for (const auto& [major, minor] : {std::pair{4, 1}, std::pair{3, 2}}) {
+        const int attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB,
+                                  major,
+                                  GLX_CONTEXT_MINOR_VERSION_ARB,
+                                  minor,
+                                  GLX_CONTEXT_PROFILE_MASK_ARB,
+                                  GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
+                                  GLX_CONTEXT_FLAGS_ARB,
+                                  GLX_CONTEXT_FORWARD_COMPATIBLE_BIT_ARB,
+                                  None};
+        GLXContext context = create(display, config, nullptr, True, attributes);
+        if (trap.caught(display))
+            context = nullptr;
+        if (context)
+            return context;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+const char* profileName(GlProfile profile) {
+    return profile == GlProfile::Core ? "core" : "compat";
+}
 
 struct GlContext::State {
     std::optional<PrivateXServer> server;
@@ -135,6 +181,7 @@ struct GlContext::State {
     Display* display = nullptr;
     GLXPbuffer pbuffer = 0;
     GLXContext context = nullptr;
+    GlProfile profile = GlProfile::Compatibility;
     std::string vendor, renderer, version, shadingLanguageVersion;
     int maxTextureSize = 0;
     std::array<int, 2> maxViewportDims{0, 0};
@@ -200,24 +247,20 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
         return failure("cannot create a pbuffer");
     }
 
-    if (hasExtension(glXQueryExtensionsString(display, screen), "GLX_ARB_create_context_profile")) {
-        auto createContextAttribs = reinterpret_cast<PFNGLXCREATECONTEXTATTRIBSARBPROC>(
+    PFNGLXCREATECONTEXTATTRIBSARBPROC createContextAttribs = nullptr;
+    if (hasExtension(glXQueryExtensionsString(display, screen), "GLX_ARB_create_context_profile"))
+        createContextAttribs = reinterpret_cast<PFNGLXCREATECONTEXTATTRIBSARBPROC>(
             glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
-        if (createContextAttribs) {
-            const int contextAttributes[] = {GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB,
-                                             None};
-            state->context = createContextAttribs(display, config, nullptr, True, contextAttributes);
-            if (trap.caught(display))
-                state->context = nullptr;
-        }
+    state->profile = options.profile;
+    if (options.profile == GlProfile::Core) {
+        state->context = createCoreContext(display, config, createContextAttribs, trap);
+        if (!state->context)
+            return failure("GLX refused a 4.1 or 3.2 core-profile context");
+    } else {
+        state->context = createCompatibilityContext(display, config, createContextAttribs, trap);
+        if (!state->context)
+            return failure("GLX refused a compatibility-profile context");
     }
-    if (!state->context) {
-        state->context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
-        if (trap.caught(display))
-            state->context = nullptr;
-    }
-    if (!state->context)
-        return failure("GLX refused a compatibility-profile context");
 
     if (!glXMakeContextCurrent(display, state->pbuffer, state->pbuffer, state->context) || trap.caught(display))
         return failure("cannot make the context current");
@@ -240,6 +283,13 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
         return failure("OpenGL 3.0 or later is needed, the driver offers '" + state->version + "' (" + state->renderer +
                        ")");
 
+    if (options.profile == GlProfile::Core) {
+        GLint profileMask = 0;
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profileMask);
+        if ((profileMask & GL_CONTEXT_CORE_PROFILE_BIT) == 0)
+            return failure("GLX made no core profile for the request, the driver offers '" + state->version + "'");
+    }
+
     return GlContext(std::move(state));
 }
 
@@ -256,6 +306,9 @@ bool GlContext::isCurrent() const {
     return state_ && glXGetCurrentContext() == state_->context;
 }
 
+GlProfile GlContext::profile() const {
+    return state_->profile;
+}
 const std::string& GlContext::vendor() const {
     return state_->vendor;
 }

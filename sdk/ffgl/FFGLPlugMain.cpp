@@ -319,7 +319,8 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID instanceID) {
     case FF_SET_BEATINFO:
     case FF_SET_HOSTINFO:
     case FF_SET_SAMPLERATE:
-        if (instanceID == nullptr) {
+        // A host that kept the answer of a failed FF_INSTANTIATEGL holds FF_FAIL, not an instance.
+        if (instanceID == nullptr || instanceID == kFail.PointerValue) {
             return kFail;
         }
         return dispatchInstance(code, input, static_cast<CFFGLPlugin*>(instanceID));

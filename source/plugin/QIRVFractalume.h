@@ -7,6 +7,10 @@
 
 #include <glad/gl.h>
 
+namespace fractalume {
+enum class ShaderDialect;  // source/shaders/Shaders.h
+}
+
 class QIRVFractalume : public CFFGLPlugin {
 public:
     QIRVFractalume();
@@ -22,6 +26,9 @@ public:
     friend FFResult CreateInstance(CFFGLPlugin** instance);
 
 private:
+    // False, with the reason in the host's log, when a shader or program does not build.
+    bool BuildPrograms(fractalume::ShaderDialect dialect);
+    void ReleaseGLObjects();
     void DrawQuad();
     void CreateFeedbackTargets(GLint width, GLint height);
     // drawTarget: the index of the feedback target this frame draws into.

@@ -29,9 +29,10 @@ const GLuint* firstInputTexture(const ProcessOpenGLStruct* frame) {
 }  // namespace
 
 FFResult QIRVFractalume::ProcessOpenGL(ProcessOpenGLStruct* frame) {
-    // Without an input there is nothing to show: leave the host's state and picture alone.
+    // Without an input, or without programs (InitGL failed or DeInitGL ran), there is nothing
+    // to show: leave the host's state and picture alone.
     const GLuint* inputTexture = firstInputTexture(frame);
-    if (inputTexture == nullptr) {
+    if (inputTexture == nullptr || effectProgram == 0 || copyProgram == 0) {
         return FF_FAIL;
     }
 

@@ -3,13 +3,12 @@
 namespace fractalume {
 
 const char* const copyFragmentSource = R"GLSL(
-#version 120
 uniform sampler2D uTex;
-varying vec2 vUV;
+STAGE_IN vec2 vUV;
 
 void main()
 {
-    gl_FragColor = texture2D(uTex, vUV);
+    fragColour = SAMPLE_TEXTURE(uTex, vUV);
 }
 )GLSL";
 

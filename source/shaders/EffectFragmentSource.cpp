@@ -6,7 +6,6 @@ namespace fractalume {
 // stage 8 only combines colours. Every stage test depends on uniforms alone, so all fragments
 // of a frame take the same path.
 const char* const effectFragmentSource = R"GLSL(
-#version 120
 uniform sampler2D uInput;
 uniform sampler2D uFeedback;
 uniform float uTime;
@@ -25,7 +24,7 @@ uniform float uVBarsCount;
 uniform float uVBarsLevel;
 uniform float uVBarsSpeed;
 uniform float uTrails;
-varying vec2 vUV;
+STAGE_IN vec2 vUV;
 
 vec3 hsv2rgb(vec3 c)
 {
@@ -157,7 +156,7 @@ void main()
         float t = float(i) / 4.0 - 0.5;
         vec2 vib = dir * sin(uTime * 50.0 + length(uv - 0.5) * 20.0 + t * 10.0) * uBlurVibe * 0.02;
         vec2 coords = uv + dir * t * blurAmt + vib;
-        col = col + texture2D(uInput, coords);
+        col = col + SAMPLE_TEXTURE(uInput, coords);
     }
     col = col / 5.0;
     vec3 hsv = rgb2hsv(col.rgb);
@@ -166,7 +165,7 @@ void main()
 
     // 8. Trails: the faded previous output, fetched where this fragment is, not where it sampled.
     if (uTrails > 0.0) {
-        vec4 old = texture2D(uFeedback, vUV);
+        vec4 old = SAMPLE_TEXTURE(uFeedback, vUV);
         float decay = 0.5 + uTrails * 0.49;
         if (uTrails < 0.01) {
             decay = 0.0;
@@ -175,7 +174,7 @@ void main()
     }
 
     // Opaque whatever the input's alpha: the host composites this layer as an image.
-    gl_FragColor = vec4(col.r, col.g, col.b, 1.0);
+    fragColour = vec4(col.r, col.g, col.b, 1.0);
 }
 )GLSL";
 

@@ -3,9 +3,8 @@
 namespace fractalume {
 
 const char* const quadVertexSource = R"GLSL(
-#version 120
-attribute vec2 aPos;
-varying vec2 vUV;
+STAGE_IN vec2 aPos;
+STAGE_OUT vec2 vUV;
 
 void main()
 {

@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "cannot load plugin '{dir}/notaplugin.so'"},
         BadInput{"PluginMissing", {"render", "-o", kOut, "--plugin", "{dir}/none.so"}, 1,
                  "cannot load plugin '{dir}/none.so': No such file or directory"},
+        BadInput{"UnknownProfile", {"render", "-o", kOut, "--profile", "metal"}, 2,
+                 "--profile 'metal' is neither core nor compat"},
         BadInput{"UnknownOption", {"render", "-o", kOut, "--sparkle"}, 2, "--sparkle"},
         BadInput{"NoOutput", {"render"}, 2, "--output is required"}),
     [](const auto& info) { return std::string(info.param.name); });

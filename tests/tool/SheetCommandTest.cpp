@@ -15,7 +15,8 @@ constexpr int kRowHeight = kTileHeight + 2 * kLabel + kGap;
 
 TEST(SheetCommand, ShowsARowPerParameterAndFiveLabelledValues) {
     ScratchFolder folder;
-    const auto result = runFractalume({"sheet", "-o", folder.path("sheet.png"), "--tile-size", "40x24", "--frames", "3"});
+    const auto result =
+        runFractalume({"sheet", "-o", folder.path("sheet.png"), "--tile-size", "40x24", "--frames", "3"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     const host::Image sheet = loadPng(folder.path("sheet.png"));
     EXPECT_EQ(sheet.width(), kGap + 5 * (kTileWidth + kGap));
@@ -26,9 +27,9 @@ TEST(SheetCommand, ShowsARowPerParameterAndFiveLabelledValues) {
     const int marker = host::testCardMarkerSize(kTileWidth, kTileHeight);
     const int markerY = kGap + 2 * kRowHeight + marker * 3 / 4;
     const auto markerX = [&](int column) { return kGap + column * (kTileWidth + kGap) + marker * 3 / 4; };
-    EXPECT_TRUE(pixelNear(sheet, markerX(0), markerY, host::kTestCardMarkerColour));
+    EXPECT_TRUE(probeImagePixel(sheet, markerX(0), markerY, host::kTestCardMarkerColour));
     EXPECT_GT(sheet.pixel(markerX(2), markerY).b, 200) << "half a turn from orange is azure";
-    EXPECT_TRUE(pixelNear(sheet, markerX(4), markerY, host::kTestCardMarkerColour));
+    EXPECT_TRUE(probeImagePixel(sheet, markerX(4), markerY, host::kTestCardMarkerColour));
 
     // Every label strip holds light text pixels.
     for (int row = 0; row < 15; ++row) {
@@ -41,7 +42,8 @@ TEST(SheetCommand, ShowsARowPerParameterAndFiveLabelledValues) {
 // the other two and say so; a row like Lucy's needs no companions and has no caption.
 TEST(SheetCommand, BarRowsSetTheirCompanionsAndSaySo) {
     ScratchFolder folder;
-    const auto result = runFractalume({"sheet", "-o", folder.path("sheet.png"), "--tile-size", "40x24", "--frames", "10"});
+    const auto result =
+        runFractalume({"sheet", "-o", folder.path("sheet.png"), "--tile-size", "40x24", "--frames", "10"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     const host::Image sheet = loadPng(folder.path("sheet.png"));
     const auto tileDifference = [&](int row, int columnA, int columnB) {

@@ -63,4 +63,11 @@ ParameterRamp parseRamp(const std::string& text) {
                          parseNumber(range.substr(colon + 1), "--animate " + name)};
 }
 
+host::GlProfile parseProfile(const std::string& text) {
+    const std::string name = trimmed(text);
+    if (name == "core") return host::GlProfile::Core;
+    if (name == "compat") return host::GlProfile::Compatibility;
+    throw usageError("--profile '" + text + "' is neither core nor compat");
+}
+
 }  // namespace fractalume::tool

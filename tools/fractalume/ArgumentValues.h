@@ -1,8 +1,10 @@
 // The small value syntaxes of the command line: WxH sizes, NAME=VALUE settings and
-// NAME=FROM:TO ramps. Each parser throws a usage CommandError naming what is wrong.
+// NAME=FROM:TO ramps, GL profile names. Each parser throws a usage CommandError naming what is wrong.
 #pragma once
 
 #include <string>
+
+#include "host/GlContext.h"
 
 namespace fractalume::tool {
 
@@ -26,5 +28,7 @@ FrameSize parseFrameSize(const std::string& text);
 float parseNumber(const std::string& text, const std::string& what);
 ParameterSetting parseSetting(const std::string& text);
 ParameterRamp parseRamp(const std::string& text);
+// "core" or "compat".
+host::GlProfile parseProfile(const std::string& text);
 
 }  // namespace fractalume::tool

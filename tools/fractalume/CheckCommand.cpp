@@ -1,6 +1,7 @@
 // fractalume check: a conformance run for any FFGL 2 effect plugin, through plugMain only: the
-// probe a host makes, an instance, parameters set and read back, frames at two sizes into a
-// viewport inside a larger framebuffer, the GL state handed back, and the teardown.
+// probe a host makes, then in a compatibility and in a core-profile context (or the one asked
+// for) an instance, parameters set and read back, frames at two sizes into a viewport inside a
+// larger framebuffer, the GL state handed back, and the teardown.
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "host/PluginLibrary.h"
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
+#include "tools/fractalume/PluginLog.h"
 
 namespace fractalume::tool {
 namespace {
@@ -321,41 +323,62 @@ void checkFrames(host::PluginInstance& instance, const host::Texture& input, int
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+// Everything that needs a GL context, in a context of the given profile; a CommandError when
+// no such context can be made here.
+void checkInContext(const host::PluginLibrary& library, const std::vector<ProbedParameter>& parameters,
+                    host::GlProfile profile, CheckReport& report) {
+    host::GlContext context = openGlContext(profile);
+    std::printf("-- in a %s context: OpenGL %s\n",
+                profile == host::GlProfile::Core ? "core-profile" : "compatibility-profile", context.version().c_str());
+    std::fflush(stdout);
+    const host::Image card = host::makeTestCard(64, 36);
+    auto input = host::uploadImage(card);
+    if (!input) throw CommandError("cannot upload the test picture: " + input.error());
+
+    const host::PixelRect firstViewport{16, 8, 96, 54};
+    takePluginLog();
+    auto instance = host::PluginInstance::create(library, firstViewport);
+    const std::string pluginLog = takePluginLog();
+    report.record(instance.ok(), "FF_INSTANTIATEGL",
+                  std::string(instance.ok() ? "instance at 96x54" : "no instance at 96x54") +
+                      (pluginLog.empty() ? "" : "; the plugin logged: " + pluginLog));
+    if (instance) {
+        checkParameters(*instance, parameters, report);
+        checkFrames(*instance, *input, 128, 72, firstViewport, report);
+        checkFrames(*instance, *input, 200, 120, host::PixelRect{10, 20, 160, 90}, report);
+        const FFResult released = instance->release();
+        report.record(released == FF_SUCCESS, "FF_DEINSTANTIATEGL", released == FF_SUCCESS ? "" : "answered FF_FAIL");
+    }
+}
+
 }  // namespace
 
 int runCheck(const CheckOptions& options) {
     auto library = host::PluginLibrary::open(options.plugin);
     if (!library)
         throw CommandError(library.error());
+    listenToPluginLog(*library);
     CheckReport report;
     report.record(true, "load",
                   "dlopen(RTLD_NOW | RTLD_LOCAL) and plugMain found" +
                       std::string(library->hasSetLogCallback() ? ", SetLogCallback exported" : ""));
     const std::vector<ProbedParameter> parameters = checkProbe(*library, report);
 
-    {
-        host::GlContext context = openGlContext();
-        const host::Image card = host::makeTestCard(64, 36);
-        auto input = host::uploadImage(card);
-        if (!input)
-            throw CommandError("cannot upload the test picture: " + input.error());
-
-        const host::PixelRect firstViewport{16, 8, 96, 54};
-        auto instance = host::PluginInstance::create(*library, firstViewport);
-        report.record(instance.ok(), "FF_INSTANTIATEGL", instance.ok() ? "instance at 96x54" : "no instance at 96x54");
-        if (instance) {
-            checkParameters(*instance, parameters, report);
-            checkFrames(*instance, *input, 128, 72, firstViewport, report);
-            checkFrames(*instance, *input, 200, 120, host::PixelRect{10, 20, 160, 90}, report);
-            const FFResult released = instance->release();
-            report.record(released == FF_SUCCESS, "FF_DEINSTANTIATEGL",
-                          released == FF_SUCCESS ? "" : "answered FF_FAIL");
-        }
+    std::vector<std::string> summaries;
+    for (const host::GlProfile profile : options.profiles) {
+        const int checksBefore = report.checks();
+        const int failuresBefore = report.failures();
+        checkInContext(*library, parameters, profile, report);
+        const int failed = report.failures() - failuresBefore;
+        summaries.push_back(std::string(host::profileName(profile)) + " profile: " +
+                            std::to_string(report.checks() - checksBefore) + " checks, " + std::to_string(failed) +
+                            " failed");
     }
     const FFUInt32 deinitialised = library->callWithUInt(FF_DEINITIALISE, 0).UIntValue;
     report.record(deinitialised == FF_SUCCESS, "FF_DEINITIALISE",
                   deinitialised == FF_SUCCESS ? "" : "answered FF_FAIL");
 
+    for (const std::string& summary : summaries) std::printf("%s\n", summary.c_str());
     std::printf("%d checks, %d failed: %s\n", report.checks(), report.failures(),
                 report.allHeld() ? "the plugin conforms" : "the plugin does not conform");
     return report.allHeld() ? kExitOk : kExitFailure;

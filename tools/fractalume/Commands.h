@@ -25,6 +25,7 @@ struct RenderOptions {
     std::vector<ParameterSetting> settings;
     std::vector<ParameterRamp> ramps;
     int encoderThreads = 0;
+    host::GlProfile profile = host::GlProfile::Compatibility;
 };
 
 struct SheetOptions {
@@ -34,10 +35,13 @@ struct SheetOptions {
     std::string preset;  // the values of the parameters a row does not set; empty: defaults
     FrameSize tileSize{160, 90};
     int frames = 30;
+    host::GlProfile profile = host::GlProfile::Compatibility;
 };
 
 struct CheckOptions {
     std::string plugin;
+    // The GL part of the check runs in each profile listed, in this order.
+    std::vector<host::GlProfile> profiles{host::GlProfile::Compatibility, host::GlProfile::Core};
 };
 
 int runInfo(const InfoOptions& options);

@@ -6,6 +6,7 @@
 
 #include "tools/fractalume/CommandError.h"
 #include "tools/fractalume/TextCase.h"
+#include "tools/fractalume/PluginLog.h"
 
 namespace fractalume::tool {
 namespace {
@@ -68,6 +69,7 @@ std::string parameterTypeName(FFUInt32 type) {
 EffectPlugin EffectPlugin::load(const std::string& path) {
     auto host = host::PluginHost::open(path);
     if (!host) throw CommandError(host.error());
+    listenToPluginLog(host->library());
     return EffectPlugin(std::move(host).value());
 }
 
@@ -120,8 +122,14 @@ void EffectPlugin::requireEffect() const {
 }
 
 host::PluginInstance EffectPlugin::instantiate(int width, int height) const {
+    takePluginLog();
     auto instance = host_.instantiate(host::PixelRect{0, 0, width, height});
-    if (!instance) throw CommandError(instance.error() + " at " + std::to_string(width) + "x" + std::to_string(height));
+    if (!instance) {
+        // The plugin's own reason, when it gave one, is what a person can act on.
+        const std::string reason = takePluginLog();
+        throw CommandError(instance.error() + " at " + std::to_string(width) + "x" + std::to_string(height) +
+                           (reason.empty() ? "" : ": " + reason));
+    }
     return std::move(instance).value();
 }
 

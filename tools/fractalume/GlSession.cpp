@@ -9,8 +9,10 @@
 
 namespace fractalume::tool {
 
-host::GlContext openGlContext() {
-    auto context = host::GlContext::create();
+host::GlContext openGlContext(host::GlProfile profile) {
+    host::GlContextOptions options;
+    options.profile = profile;
+    auto context = host::GlContext::create(options);
     if (!context) throw CommandError(context.error());
     return std::move(context).value();
 }

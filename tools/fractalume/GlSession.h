@@ -8,7 +8,7 @@
 namespace fractalume::tool {
 
 // Throws CommandError (saying what to install, when that is the reason) if no context can be made.
-host::GlContext openGlContext();
+host::GlContext openGlContext(host::GlProfile profile = host::GlProfile::Compatibility);
 
 // Throws a usage CommandError when a frame of this size cannot be rendered here.
 void requireRenderableSize(const host::GlContext& context, FrameSize size);

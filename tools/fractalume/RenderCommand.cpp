@@ -45,7 +45,7 @@ int runRender(const RenderOptions& options) {
     for (const auto& ramp : options.ramps) ramps.push_back({plugin.findParameter(ramp.name), ramp.from, ramp.to});
 
     installInterruptHandlers();
-    host::GlContext context = openGlContext();
+    host::GlContext context = openGlContext(options.profile);
     if (options.size) requireRenderableSize(context, *options.size);
     std::unique_ptr<FrameSource> source = openFrameSource(options.input, options.size);
     const FrameSize size = options.size.value_or(source->size());

@@ -58,7 +58,7 @@ int runSheet(const SheetOptions& options) {
     if (options.frames < 1) throw usageError("--frames must be at least 1");
     const std::vector<ResolvedSetting> base = resolveSettings(plugin, options.preset, {});
     installInterruptHandlers();
-    host::GlContext context = openGlContext();
+    host::GlContext context = openGlContext(options.profile);
     const FrameSize tileSize = options.tileSize;
     requireRenderableSize(context, tileSize);
     std::unique_ptr<FrameSource> source = openFrameSource(options.input, tileSize);

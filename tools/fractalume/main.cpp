@@ -15,11 +15,14 @@ namespace {
 // Values that need the syntax checks of ArgumentValues.h, collected as typed text first.
 struct RawRenderArguments {
     std::string size;
+    std::string profile;
     std::vector<std::string> settings;
     std::vector<std::string> ramps;
 };
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+const char* const kProfileHelp = "GL context: compat (compatibility profile, the default) or core (4.1 core profile)";
 
 }  // namespace
 
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
     renderCommand->add_option("--encoder-threads", render.encoderThreads, "PNG encoder threads (default: automatic)")
         ->group("");
     renderCommand->add_option("--plugin", render.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
+    renderCommand->add_option("--profile", raw.profile, kProfileHelp);
 
     SheetOptions sheet;
     auto* sheetCommand = app.add_subcommand("sheet", "One picture of what every parameter does");
@@ -60,10 +64,14 @@ int main(int argc, char** argv) {
     std::string tileSize;
     sheetCommand->add_option("--tile-size", tileSize, "WIDTHxHEIGHT of each tile (default 160x90)");
     sheetCommand->add_option("--frames", sheet.frames, "frames rendered before each tile is taken (default 30)");
+    std::string sheetProfile;
+    sheetCommand->add_option("--profile", sheetProfile, kProfileHelp);
 
     CheckOptions check;
     auto* checkCommand = app.add_subcommand("check", "Conformance run of any FFGL 2 effect plugin");
     checkCommand->add_option("plugin", check.plugin, "the plugin .so")->required();
+    std::string checkProfile;
+    checkCommand->add_option("--profile", checkProfile, "run the GL checks in this profile only: compat or core (default: both)");
 
     try {
         app.parse(argc, argv);
@@ -82,15 +90,20 @@ int main(int argc, char** argv) {
         if (*infoCommand) return runInfo(info);
         if (*renderCommand) {
             if (!raw.size.empty()) render.size = parseFrameSize(raw.size);
+            if (!raw.profile.empty()) render.profile = parseProfile(raw.profile);
             for (const auto& text : raw.settings) render.settings.push_back(parseSetting(text));
             for (const auto& text : raw.ramps) render.ramps.push_back(parseRamp(text));
             return runRender(render);
         }
         if (*sheetCommand) {
             if (!tileSize.empty()) sheet.tileSize = parseFrameSize(tileSize);
+            if (!sheetProfile.empty()) sheet.profile = parseProfile(sheetProfile);
             return runSheet(sheet);
         }
-        if (*checkCommand) return runCheck(check);
+        if (*checkCommand) {
+            if (!checkProfile.empty()) check.profiles = {parseProfile(checkProfile)};
+            return runCheck(check);
+        }
     } catch (const CommandError& error) {
         std::fprintf(stderr, "fractalume: %s\n", error.what());
         return error.status();
