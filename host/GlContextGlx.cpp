@@ -171,10 +171,6 @@ GLXContext createCoreContext(Display* display, GLXFBConfig config, PFNGLXCREATEC
 
 }  // namespace
 
-const char* profileName(GlProfile profile) {
-    return profile == GlProfile::Core ? "core" : "compat";
-}
-
 struct GlContext::State {
     std::optional<PrivateXServer> server;
     std::string displayName;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "host/GlApi.h"
 #include "host/GlContext.h"
@@ -57,12 +58,27 @@ HGLRC createCompatibilityContext(HDC deviceContext, CreateContextAttribsFn creat
     return wglCreateContext(deviceContext);
 }
 
+// 4.1 is what the hosts of other platforms ask for; 3.2 is the oldest core profile there is.
+HGLRC createCoreContext(HDC deviceContext, CreateContextAttribsFn create) {
+    if (!create)
+        return nullptr;
+    for (const auto& [major, minor] : {std::pair{4, 1}, std::pair{3, 2}}) {
+        const int attributes[] = {
+            kContextMajorVersion,   major,         kContextMinorVersion,         minor, kContextProfileMask,
+            kContextCoreProfileBit, kContextFlags, kContextForwardCompatibleBit, 0};
+        if (HGLRC context = create(deviceContext, nullptr, attributes))
+            return context;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 struct GlContext::State {
     HWND window = nullptr;
     HDC deviceContext = nullptr;
     HGLRC context = nullptr;
+    GlProfile profile = GlProfile::Compatibility;
     std::string displayName;
     std::string vendor, renderer, version, shadingLanguageVersion;
     int maxTextureSize = 0;
@@ -118,11 +134,15 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
     }
     auto createContextAttribs = reinterpret_cast<CreateContextAttribsFn>(
         reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB")));
-    state->context = createCompatibilityContext(state->deviceContext, createContextAttribs);
+    state->profile = options.profile;
+    state->context = options.profile == GlProfile::Core
+                         ? createCoreContext(state->deviceContext, createContextAttribs)
+                         : createCompatibilityContext(state->deviceContext, createContextAttribs);
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(bootstrap);
     if (!state->context)
-        return failure("WGL refused a compatibility-profile context");
+        return failure(options.profile == GlProfile::Core ? "WGL refused a 4.1 or 3.2 core-profile context"
+                                                          : "WGL refused a compatibility-profile context");
 
     if (!wglMakeCurrent(state->deviceContext, state->context))
         return failure("cannot make the context current");
@@ -142,6 +162,13 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
         return failure("OpenGL 3.0 or later is needed, the driver offers '" + state->version + "' (" + state->renderer +
                        ")");
 
+    if (options.profile == GlProfile::Core) {
+        GLint profileMask = 0;
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profileMask);
+        if ((profileMask & GL_CONTEXT_CORE_PROFILE_BIT) == 0)
+            return failure("WGL made no core profile for the request, the driver offers '" + state->version + "'");
+    }
+
     return GlContext(std::move(state));
 }
 
@@ -156,6 +183,10 @@ bool GlContext::makeCurrent() const {
 
 bool GlContext::isCurrent() const {
     return state_ && wglGetCurrentContext() == state_->context;
+}
+
+GlProfile GlContext::profile() const {
+    return state_->profile;
 }
 
 const std::string& GlContext::vendor() const {
