@@ -1,5 +1,5 @@
 // The display text a host shows for a value: "%f" form while it fits in 15 characters,
-// "%g" form beyond, always NUL-terminated within the shared 16-byte buffer.
+// "%g" form beyond, always NUL-terminated within the instance's 16-byte buffer.
 #include <cstring>
 #include <limits>
 #include <string>
@@ -54,9 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{"NaN", std::numeric_limits<float>::quiet_NaN(), "nan"}),
     [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.label); });
 
-using SharedDisplayBufferTest = GlPluginTest;
+using InstanceDisplayBufferTest = GlPluginTest;
 
-TEST_F(SharedDisplayBufferTest, SecondRequestOverwritesTheFirstText) {
+TEST_F(InstanceDisplayBufferTest, SecondRequestOverwritesTheFirstText) {
     auto instance = newInstance();
     const char* first = displayText(instance.handle(), 0);
     ASSERT_NE(first, nullptr);
@@ -66,7 +66,8 @@ TEST_F(SharedDisplayBufferTest, SecondRequestOverwritesTheFirstText) {
     EXPECT_STREQ(first, "0.500000");
 }
 
-TEST_F(SharedDisplayBufferTest, IsOneBufferForAllInstances) {
+// Hosts keep the text until they ask the same instance again, which may be after asking another.
+TEST_F(InstanceDisplayBufferTest, AnotherInstanceRequestLeavesTheTextAsItWas) {
     auto a = newInstance();
     auto b = newInstance();
     ASSERT_TRUE(IsSuccess(setParameter(a.handle(), 3, 1.5f)));
@@ -75,11 +76,13 @@ TEST_F(SharedDisplayBufferTest, IsOneBufferForAllInstances) {
     ASSERT_NE(fromA, nullptr);
     ASSERT_STREQ(fromA, "1.500000");
     const char* fromB = displayText(b.handle(), 3);
-    EXPECT_EQ(fromB, fromA);
-    EXPECT_STREQ(fromA, "-0.250000");
+    ASSERT_NE(fromB, nullptr);
+    EXPECT_NE(fromB, fromA);
+    EXPECT_STREQ(fromB, "-0.250000");
+    EXPECT_STREQ(fromA, "1.500000");
 }
 
-TEST_F(SharedDisplayBufferTest, ShortTextAfterLongOneLeavesNoTailBehind) {
+TEST_F(InstanceDisplayBufferTest, ShortTextAfterLongOneLeavesNoTailBehind) {
     auto instance = newInstance();
     ASSERT_TRUE(IsSuccess(setParameter(instance.handle(), 3, 12345678.0f)));
     const char* text = displayText(instance.handle(), 3);
