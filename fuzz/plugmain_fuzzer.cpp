@@ -1,7 +1,11 @@
 // libFuzzer target: each input is a script of plugMain calls made the way a careless host might
 // make them. Any function code, any index and any float bits reach the plugin; pointers are
 // always real records of the kind the code takes (or null), instance handles are always live
-// ones (or null), and frames run in a real GL context at viewports of 0 to 64 pixels.
+// ones (or null, or the FF_FAIL answer of a refused instantiation, which a careless host keeps
+// as a handle), and frames run in a real GL context at viewports of 0 to 64 pixels. A script can
+// switch between a compatibility and a core-profile context, and can make the driver refuse one
+// of the plugin's shaders: Mesa's shader replacement (MESA_SHADER_READ_PATH, set up before the
+// first shader is compiled) compiles a broken text in its place.
 //
 // Besides the sanitizers, two things are checked on every call: a parameter display text is
 // NUL-terminated within its 16 bytes, and a frame leaves the host's framebuffer bound with
@@ -11,8 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "sdk/ffgl/FFGL.h"
@@ -31,11 +40,24 @@ constexpr int kTargetSize = 64;
 constexpr size_t kMaxLiveInstances = 6;
 constexpr int kMaxCallsPerInput = 64;
 
-struct Session {
+// A GL context with the host's input picture and output framebuffer made in it.
+struct HostContext {
     std::optional<host::GlContext> context;
-    std::optional<host::PluginLibrary> plugin;
     std::optional<host::Texture> input;
     std::optional<host::Framebuffer> output;
+};
+
+enum class Dialect { Glsl120, Glsl150 };
+enum class ShaderKind { QuadVertex, EffectFragment, CopyFragment };
+
+struct Session {
+    HostContext profiles[2];  // compatibility, core
+    HostContext* current = nullptr;
+    Dialect dialect = Dialect::Glsl120;
+    std::optional<host::PluginLibrary> plugin;
+    std::filesystem::path scratch, dump, replacement;
+    // The name Mesa gives each source the plugin compiles: a replacement must have the same.
+    std::map<std::pair<Dialect, ShaderKind>, std::string> sourceNames;
 };
 Session* session = nullptr;
 
@@ -44,12 +66,20 @@ struct Tally {
     unsigned long instancesMade = 0;
     unsigned long framesDrawn = 0;
     unsigned long framesRefused = 0;
+    unsigned long instancesRefused = 0;
+    unsigned long refusedWithAShaderReplaced = 0;
+    unsigned long switchesToCore = 0;
 };
 Tally tally;
 
 void printTally() {
-    std::fprintf(stderr, "plugmain_fuzzer: %lu instances made, %lu frames drawn, %lu frames refused\n",
-                 tally.instancesMade, tally.framesDrawn, tally.framesRefused);
+    std::fprintf(stderr,
+                 "plugmain_fuzzer: %lu instances made, %lu refused (%lu with a shader replaced), %lu frames drawn, "
+                 "%lu frames refused, %lu switches to a core profile\n",
+                 tally.instancesMade, tally.instancesRefused, tally.refusedWithAShaderReplaced, tally.framesDrawn,
+                 tally.framesRefused, tally.switchesToCore);
+    std::error_code ignored;
+    std::filesystem::remove_all(session->scratch, ignored);
 }
 
 void fail(const char* what) {
@@ -89,18 +119,31 @@ FFUInt32 anyIndex(FuzzedDataProvider& data) {
     return data.ConsumeBool() ? data.ConsumeIntegralInRange<FFUInt32>(0, 16) : data.ConsumeIntegral<FFUInt32>();
 }
 
+void makeCurrent(int profile) {
+    session->current = &session->profiles[profile];
+    session->dialect = profile == 1 ? Dialect::Glsl150 : Dialect::Glsl120;
+    if (!session->current->context->makeCurrent()) fail("cannot make a context current");
+}
+
+void removeReplacements() {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(session->replacement, ignored))
+        std::filesystem::remove(entry.path(), ignored);
+}
+
 class Script {
 public:
-    explicit Script(FuzzedDataProvider& data) : data_(data) {}
+    explicit Script(FuzzedDataProvider& data) : data_(data) { makeCurrent(0); }
     ~Script() {
         // Whatever the input left alive ends here, so that inputs do not depend on each other.
-        for (FFInstanceID instance : live_) call(FF_DEINSTANTIATEGL, host::mixedFromUInt(0), instance);
+        deinstantiateAll();
         call(FF_DEINITIALISE, host::mixedFromUInt(0), nullptr);
+        removeReplacements();
     }
 
     void run() {
         for (int step = 0; step < kMaxCallsPerInput && data_.remaining_bytes() > 0; ++step) {
-            switch (data_.ConsumeIntegralInRange<int>(0, 9)) {
+            switch (data_.ConsumeIntegralInRange<int>(0, 11)) {
             case 0: instantiate(); break;
             case 1: deinstantiate(); break;
             case 2:
@@ -110,7 +153,9 @@ public:
             case 6: anyRequest(); break;
             case 7: setTime(); break;
             case 8: lifecycle(); break;
-            default: logCallback(); break;
+            case 9: logCallback(); break;
+            case 10: switchProfile(); break;
+            default: refuseShader(); break;
             }
         }
     }
@@ -119,9 +164,10 @@ private:
     // One of the live instances, or null. Choices are laid out so that an input that has run
     // out of bytes (every value then reads as its minimum) makes the ordinary, valid call.
     FFInstanceID anyInstance() {
-        if (live_.empty()) return nullptr;
-        const size_t which = data_.ConsumeIntegralInRange<size_t>(0, live_.size());
-        return which < live_.size() ? live_[which] : nullptr;
+        if (live_.empty() && !keptFailure_) return nullptr;
+        const size_t which = data_.ConsumeIntegralInRange<size_t>(0, live_.size() + (keptFailure_ ? 1 : 0));
+        if (which < live_.size()) return live_[which];
+        return which == live_.size() ? nullptr : *keptFailure_;
     }
 
     FFGLViewportStruct anyViewport() {
@@ -135,7 +181,13 @@ private:
     }
 
     void remember(FFMixed made) {
-        if (host::bitsOfMixed(made) == FF_FAIL || made.PointerValue == nullptr) return;
+        if (host::bitsOfMixed(made) == FF_FAIL || made.PointerValue == nullptr) {
+            ++tally.instancesRefused;
+            if (refusing_ == session->dialect) ++tally.refusedWithAShaderReplaced;
+            // Some hosts keep whatever FF_INSTANTIATEGL answered as the instance handle.
+            keptFailure_ = made.PointerValue;
+            return;
+        }
         live_.push_back(made.PointerValue);
         ++tally.instancesMade;
     }
@@ -145,6 +197,36 @@ private:
         const FFGLViewportStruct viewport = anyViewport();
         const bool withViewport = data_.ConsumeIntegralInRange<int>(0, 9) != 9;
         remember(call(FF_INSTANTIATEGL, host::mixedFromPointer(withViewport ? &viewport : nullptr), nullptr));
+    }
+
+    void deinstantiateAll() {
+        for (FFInstanceID instance : live_) call(FF_DEINSTANTIATEGL, host::mixedFromUInt(0), instance);
+        live_.clear();
+    }
+
+    // A host that moves to another context first lets go of the instances made in the old one.
+    void switchProfile() {
+        deinstantiateAll();
+        const int profile = data_.ConsumeBool() ? 1 : 0;
+        if (profile == 1 && session->dialect != Dialect::Glsl150) ++tally.switchesToCore;
+        makeCurrent(profile);
+    }
+
+    // From now on the driver refuses one of the plugin's shaders in this context's dialect (it
+    // does not compile, or its program does not link), or compiles all of them again.
+    void refuseShader() {
+        const int which = data_.ConsumeIntegralInRange<int>(0, 3);
+        if (which == 3) {
+            removeReplacements();
+            refusing_.reset();
+            return;
+        }
+        const char* version = session->dialect == Dialect::Glsl150 ? "150" : "120";
+        const auto name = session->sourceNames.find({session->dialect, static_cast<ShaderKind>(which)});
+        if (name == session->sourceNames.end()) return;
+        std::ofstream(session->replacement / name->second)
+            << "\n#version " << version << (data_.ConsumeBool() ? "\nnot a shader;\n" : "\nvoid helper() {}\n");
+        refusing_ = session->dialect;
     }
 
     void deinstantiate() {
@@ -162,9 +244,9 @@ private:
     FFGLuint anyTextureName() {
         switch (data_.ConsumeIntegralInRange<int>(0, 5)) {
         case 3: return 0;
-        case 4: return session->output->colorTexture().name();
+        case 4: return session->current->output->colorTexture().name();
         case 5: return data_.ConsumeIntegralInRange<FFGLuint>(1, 64);
-        default: return session->input->name();
+        default: return session->current->input->name();
         }
     }
 
@@ -188,7 +270,7 @@ private:
             pointers[i] = data_.ConsumeIntegralInRange<int>(0, 7) == 7 ? nullptr : &textures[i];
         }
         const bool toDefaultFramebuffer = data_.ConsumeIntegralInRange<int>(0, 5) == 5;
-        const GLuint hostFramebuffer = toDefaultFramebuffer ? 0 : session->output->name();
+        const GLuint hostFramebuffer = toDefaultFramebuffer ? 0 : session->current->output->name();
         ProcessOpenGLStruct record{data_.ConsumeIntegralInRange<FFUInt32>(1, 4) % 4,
                                    data_.ConsumeIntegralInRange<int>(0, 9) == 9 ? nullptr : pointers,
                                    data_.ConsumeBool() ? data_.ConsumeIntegral<FFGLuint>() : hostFramebuffer};
@@ -315,27 +397,81 @@ private:
 
     FuzzedDataProvider& data_;
     std::vector<FFInstanceID> live_;
+    std::optional<FFInstanceID> keptFailure_;
+    // The dialect whose sources have a replacement in place, if any.
+    std::optional<Dialect> refusing_;
 };
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    session = new Session;
-    auto context = host::GlContext::create();
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void makeHostContext(HostContext& made, host::GlProfile profile) {
+    host::GlContextOptions options;
+    options.profile = profile;
+    auto context = host::GlContext::create(options);
     if (!context) fail(context.error().c_str());
-    session->context.emplace(std::move(context).value());
-    auto plugin = host::PluginLibrary::open(FRACTALUME_PLUGIN);
-    if (!plugin) fail(plugin.error().c_str());
-    session->plugin.emplace(std::move(plugin).value());
+    made.context.emplace(std::move(context).value());
 
     std::vector<unsigned char> pixels(kTargetSize * kTargetSize * 4);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 37u);
     auto input = host::Texture::create(kTargetSize, kTargetSize, host::PixelFormat::RGBA8, pixels.data());
     if (!input) fail(input.error().c_str());
-    session->input.emplace(std::move(input).value());
+    made.input.emplace(std::move(input).value());
     auto output = host::Framebuffer::create(kTargetSize, kTargetSize);
     if (!output) fail(output.error().c_str());
-    session->output.emplace(std::move(output).value());
+    made.output.emplace(std::move(output).value());
+}
+
+// One instance in each context, so that Mesa dumps every source the plugin compiles.
+void learnSourceNames() {
+    for (int profile = 0; profile < 2; ++profile) {
+        makeCurrent(profile);
+        const FFGLViewportStruct viewport{0, 0, kTargetSize, kTargetSize};
+        const FFMixed made = call(FF_INSTANTIATEGL, host::mixedFromPointer(&viewport), nullptr);
+        if (host::bitsOfMixed(made) == FF_FAIL) fail("the plugin refused an instance before any shader was replaced");
+        call(FF_DEINSTANTIATEGL, host::mixedFromUInt(0), made.PointerValue);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(session->dump)) {
+        const std::string name = entry.path().filename().string();
+        const std::string text = readFile(entry.path());
+        const Dialect dialect = text.find("#version 150") != std::string::npos ? Dialect::Glsl150 : Dialect::Glsl120;
+        ShaderKind kind = ShaderKind::CopyFragment;
+        if (name.rfind("VS_", 0) == 0)
+            kind = ShaderKind::QuadVertex;
+        else if (text.find("uFeedback") != std::string::npos)
+            kind = ShaderKind::EffectFragment;
+        session->sourceNames[{dialect, kind}] = name;
+    }
+    if (session->sourceNames.size() != 6) fail("Mesa did not dump the plugin's six shader sources");
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    session = new Session;
+    // Mesa reads these once, at the first shader compiled in the process.
+    std::string scratch = (std::filesystem::temp_directory_path() / "plugmain-fuzzer-XXXXXX").string();
+    if (mkdtemp(scratch.data()) == nullptr) fail("cannot make a scratch folder");
+    session->scratch = scratch;
+    session->dump = session->scratch / "dump";
+    session->replacement = session->scratch / "replace";
+    std::filesystem::create_directory(session->dump);
+    std::filesystem::create_directory(session->replacement);
+    setenv("MESA_SHADER_DUMP_PATH", session->dump.c_str(), 1);
+    setenv("MESA_SHADER_READ_PATH", session->replacement.c_str(), 1);
+
+    makeHostContext(session->profiles[0], host::GlProfile::Compatibility);
+    makeHostContext(session->profiles[1], host::GlProfile::Core);
+    auto plugin = host::PluginLibrary::open(FRACTALUME_PLUGIN);
+    if (!plugin) fail(plugin.error().c_str());
+    session->plugin.emplace(std::move(plugin).value());
+    learnSourceNames();
+    // The names are known; dumping every later compile would only cost time.
+    unsetenv("MESA_SHADER_DUMP_PATH");
     std::atexit(printTally);
     return 0;
 }
