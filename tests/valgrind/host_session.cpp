@@ -1,8 +1,16 @@
 // One whole host session, run under valgrind's memcheck: load and probe the plugin, make an
 // instance, draw 100 frames at two sizes with parameters changing, end the instance,
-// FF_DEINITIALISE, unload. Exits non-zero, with a line saying why, when an answer is wrong.
+// FF_DEINITIALISE, unload. Then the same in a core-profile context, where the plugin compiles
+// GLSL 1.50, with a driver that refuses the effect's fragment shader first (Mesa's shader
+// replacement: the sources are dumped to one folder, and a broken file of the same name in
+// another is compiled instead). Exits non-zero, with a line saying why, when an answer is wrong.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
+#include <string>
 
 #include "host/Framebuffer.h"
 #include "host/GlContext.h"
@@ -19,6 +27,64 @@ namespace {
 int failed(const char* what) {
     std::fprintf(stderr, "host_session: %s\n", what);
     return 1;
+}
+
+struct ShaderFolders {
+    std::filesystem::path dump, replacement;
+};
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string lastLogLine;
+void keepLogLine(const char* line) {
+    lastLogLine = line != nullptr ? line : "";
+}
+
+// A refused instantiation logs one line and fails; once the driver compiles again, an instance
+// in the same context draws.
+int runRefusedShader(const ShaderFolders& folders) {
+    auto plugin = PluginHost::open(FRACTALUME_PLUGIN);
+    if (!plugin)
+        return failed(plugin.error().c_str());
+    plugin->library().setLogCallback(keepLogLine);
+    auto input = uploadImage(makeTestCard(32, 32));
+    auto output = Framebuffer::create(32, 32);
+    if (!input || !output)
+        return failed("cannot make the host's textures in the core profile");
+    {
+        auto instance = plugin->instantiate(output->rect());
+        if (!instance)
+            return failed(instance.error().c_str());
+    }
+    std::filesystem::path replacement;
+    for (const auto& entry : std::filesystem::directory_iterator(folders.dump)) {
+        const std::string text = readFile(entry.path());
+        if (text.find("#version 150") != std::string::npos && text.find("uFeedback") != std::string::npos)
+            replacement = folders.replacement / entry.path().filename();
+    }
+    if (replacement.empty())
+        return failed("Mesa dumped no GLSL 1.50 effect shader");
+    std::ofstream(replacement) << "\n#version 150\nnot a shader;\n";
+    if (plugin->instantiate(output->rect()))
+        return failed("the plugin made an instance with its shader refused");
+    if (lastLogLine.find("the effect fragment shader (GLSL 1.50) does not compile") == std::string::npos)
+        return failed("the refused shader was not logged");
+    std::filesystem::remove(replacement);
+
+    auto instance = plugin->instantiate(output->rect());
+    if (!instance)
+        return failed(instance.error().c_str());
+    for (int frame = 0; frame < 10; ++frame)
+        if (instance->processFrame(*input, *output) != FF_SUCCESS)
+            return failed("a frame failed in the core profile");
+    if (instance->release() != FF_SUCCESS)
+        return failed("FF_DEINSTANTIATEGL failed in the core profile");
+    return 0;
 }
 
 int runSession(const GlContext&) {
@@ -68,8 +134,32 @@ int runSession(const GlContext&) {
 }  // namespace
 
 int main() {
-    auto context = GlContext::create();
-    if (!context)
-        return failed(context.error().c_str());
-    return runSession(*context);
+    // Mesa reads these once, at the first shader compiled in the process.
+    std::string scratch = (std::filesystem::temp_directory_path() / "host-session-XXXXXX").string();
+    if (mkdtemp(scratch.data()) == nullptr)
+        return failed("cannot make a scratch folder");
+    const ShaderFolders folders{std::filesystem::path(scratch) / "dump", std::filesystem::path(scratch) / "replace"};
+    std::filesystem::create_directory(folders.dump);
+    std::filesystem::create_directory(folders.replacement);
+    setenv("MESA_SHADER_DUMP_PATH", folders.dump.c_str(), 1);
+    setenv("MESA_SHADER_READ_PATH", folders.replacement.c_str(), 1);
+
+    int result = 0;
+    {
+        auto context = GlContext::create();
+        if (!context)
+            return failed(context.error().c_str());
+        result = runSession(*context);
+    }
+    if (result == 0) {
+        GlContextOptions core;
+        core.profile = GlProfile::Core;
+        auto context = GlContext::create(core);
+        if (!context)
+            return failed(context.error().c_str());
+        result = runRefusedShader(folders);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+    return result;
 }
