@@ -1,17 +1,21 @@
 // libFuzzer target: each input is a script of plugMain calls made the way a careless host might
 // make them. Any function code, any index and any float bits reach the plugin; pointers are
-// always real records of the kind the code takes (or null), instance handles are always live
-// ones (or null, or the FF_FAIL answer of a refused instantiation, which a careless host keeps
-// as a handle), and frames run in a real GL context at viewports of 0 to 64 pixels. A script can
-// switch between a compatibility and a core-profile context, and can make the driver refuse one
-// of the plugin's shaders: Mesa's shader replacement (MESA_SHADER_READ_PATH, set up before the
-// first shader is compiled) compiles a broken text in its place.
+// always real records of the kind the code takes (or null); instance handles are live ones, null,
+// ones already deinstantiated, or a block the plugin never made; and frames run in a real GL
+// context at viewports of 0 to 64 pixels, into a complete or an incomplete host framebuffer. A
+// script can switch between a compatibility and a core-profile context, and can make the driver
+// refuse one of the plugin's shaders: Mesa's shader replacement (MESA_SHADER_READ_PATH, set up
+// before the first shader is compiled) compiles a broken text in its place. The FF_FAIL answer
+// of a refused instantiation is then kept as a handle, the way a careless host keeps it.
 //
-// Besides the sanitizers, two things are checked on every call: a parameter display text is
-// NUL-terminated within its 16 bytes, and a frame leaves the host's framebuffer bound with
-// program 0, vertex array 0 and texture unit 0 active (whether it succeeded or not).
+// Besides the sanitizers, these are checked on every call: a parameter display text is
+// NUL-terminated within its 16 bytes; a frame leaves the host's framebuffer bound with program 0,
+// vertex array 0 and texture unit 0 active (whether it succeeded or not); a frame into an
+// incomplete framebuffer, and a refused frame, leave no GL error behind; and a request to a
+// handle that is not a live instance answers FF_FAIL.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,13 +28,13 @@
 #include <string>
 #include <vector>
 
-#include "sdk/ffgl/FFGL.h"
 #include "host/Framebuffer.h"
 #include "host/GlApi.h"
 #include "host/GlContext.h"
 #include "host/MixedValue.h"
 #include "host/PluginLibrary.h"
 #include "host/Texture.h"
+#include "sdk/ffgl/FFGL.h"
 
 using namespace fractalume;
 
@@ -40,11 +44,13 @@ constexpr int kTargetSize = 64;
 constexpr size_t kMaxLiveInstances = 6;
 constexpr int kMaxCallsPerInput = 64;
 
-// A GL context with the host's input picture and output framebuffer made in it.
+// A GL context with the host's input picture and output framebuffers made in it.
 struct HostContext {
     std::optional<host::GlContext> context;
     std::optional<host::Texture> input;
     std::optional<host::Framebuffer> output;
+    // A framebuffer object with nothing attached: no frame can draw into it.
+    host::FramebufferName incomplete;
 };
 
 enum class Dialect { Glsl120, Glsl150 };
@@ -107,8 +113,18 @@ float anyFloat(FuzzedDataProvider& data) {
     case 2:
         return data.ConsumeFloatingPoint<float>();
     default: {
-        static const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e-45f, 3.4e38f, -3.4e38f, 1e9f,
-                                        __builtin_inff(), -__builtin_inff(), __builtin_nanf("")};
+        static const float special[] = {0.0f,
+                                        -0.0f,
+                                        1.0f,
+                                        -1.0f,
+                                        0.5f,
+                                        1e-45f,
+                                        3.4e38f,
+                                        -3.4e38f,
+                                        1e9f,
+                                        __builtin_inff(),
+                                        -__builtin_inff(),
+                                        __builtin_nanf("")};
         return special[data.ConsumeIntegralInRange<size_t>(0, sizeof special / sizeof special[0] - 1)];
     }
     }
@@ -122,7 +138,8 @@ FFUInt32 anyIndex(FuzzedDataProvider& data) {
 void makeCurrent(int profile) {
     session->current = &session->profiles[profile];
     session->dialect = profile == 1 ? Dialect::Glsl150 : Dialect::Glsl120;
-    if (!session->current->context->makeCurrent()) fail("cannot make a context current");
+    if (!session->current->context->makeCurrent())
+        fail("cannot make a context current");
 }
 
 void removeReplacements() {
@@ -143,31 +160,121 @@ public:
 
     void run() {
         for (int step = 0; step < kMaxCallsPerInput && data_.remaining_bytes() > 0; ++step) {
-            switch (data_.ConsumeIntegralInRange<int>(0, 11)) {
-            case 0: instantiate(); break;
-            case 1: deinstantiate(); break;
+            switch (data_.ConsumeIntegralInRange<int>(0, 12)) {
+            case 0:
+                instantiate();
+                break;
+            case 1:
+                deinstantiate();
+                break;
             case 2:
-            case 3: frame(); break;
-            case 4: setParameter(); break;
-            case 5: readParameter(); break;
-            case 6: anyRequest(); break;
-            case 7: setTime(); break;
-            case 8: lifecycle(); break;
-            case 9: logCallback(); break;
-            case 10: switchProfile(); break;
-            default: refuseShader(); break;
+            case 3:
+                frame();
+                break;
+            case 4:
+                setParameter();
+                break;
+            case 5:
+                readParameter();
+                break;
+            case 6:
+                anyRequest();
+                break;
+            case 7:
+                setTime();
+                break;
+            case 8:
+                lifecycle();
+                break;
+            case 9:
+                staleRequest();
+                break;
+            case 10:
+                logCallback();
+                break;
+            case 11:
+                switchProfile();
+                break;
+            default:
+                refuseShader();
+                break;
             }
         }
     }
 
 private:
-    // One of the live instances, or null. Choices are laid out so that an input that has run
-    // out of bytes (every value then reads as its minimum) makes the ordinary, valid call.
+    // One of the live instances, or null, or now and then a handle that is no live instance.
+    // Choices are laid out so that an input that has run out of bytes (every value then reads as
+    // its minimum) makes the ordinary, valid call.
     FFInstanceID anyInstance() {
-        if (live_.empty() && !keptFailure_) return nullptr;
-        const size_t which = data_.ConsumeIntegralInRange<size_t>(0, live_.size() + (keptFailure_ ? 1 : 0));
-        if (which < live_.size()) return live_[which];
-        return which == live_.size() ? nullptr : *keptFailure_;
+        if (live_.empty())
+            return data_.ConsumeIntegralInRange<int>(0, 7) == 7 ? staleHandle() : nullptr;
+        const size_t which = data_.ConsumeIntegralInRange<size_t>(0, live_.size() + 1);
+        if (which < live_.size())
+            return live_[which];
+        return which == live_.size() ? nullptr : staleHandle();
+    }
+
+    bool isLive(FFInstanceID handle) const { return std::find(live_.begin(), live_.end(), handle) != live_.end(); }
+
+    // A handle deinstantiated earlier in this input (unless its address was handed out again),
+    // the FF_FAIL answer of a refused instantiation, or one the plugin never made.
+    FFInstanceID staleHandle() {
+        if (keptFailure_ && data_.ConsumeIntegralInRange<int>(0, 3) == 3)
+            return *keptFailure_;
+        if (!released_.empty() && data_.ConsumeBool()) {
+            const FFInstanceID handle = released_[data_.ConsumeIntegralInRange<size_t>(0, released_.size() - 1)];
+            if (!isLive(handle))
+                return handle;
+        }
+        return neverMade_;
+    }
+
+    // Every instance request with a handle that is no live instance must answer FF_FAIL.
+    void staleRequest() {
+        static const FFUInt32 codes[] = {FF_GETPARAMETERDISPLAY, FF_SETPARAMETER,    FF_GETPARAMETER, FF_GETINPUTSTATUS,
+                                         FF_PROCESSOPENGL,       FF_DEINSTANTIATEGL, FF_SETTIME,      FF_CONNECT,
+                                         FF_DISCONNECT,          FF_RESIZE,          FF_SET_BEATINFO, FF_SET_HOSTINFO,
+                                         FF_SET_SAMPLERATE};
+        const FFUInt32 code = codes[data_.ConsumeIntegralInRange<size_t>(0, sizeof codes / sizeof codes[0] - 1)];
+        const FFInstanceID handle = staleHandle();
+        SetParameterStruct parameter{anyIndex(data_), host::mixedFromFloat(anyFloat(data_))};
+        FFGLViewportStruct viewport = anyViewport();
+        double seconds = 1.0;
+        SetBeatinfoStruct beat{120.0f, 0.0f};
+        SetHostinfoStruct hostInfo{"fuzz", "1"};
+        FFGLTextureStruct texture{kTargetSize, kTargetSize, kTargetSize, kTargetSize, session->current->input->name()};
+        FFGLTextureStruct* textures[1] = {&texture};
+        ProcessOpenGLStruct frame{1, textures, session->current->output->name()};
+        FFMixed input = host::mixedFromUInt(anyIndex(data_));
+        switch (code) {
+        case FF_SETPARAMETER:
+            input = host::mixedFromPointer(&parameter);
+            break;
+        case FF_PROCESSOPENGL:
+            input = host::mixedFromPointer(&frame);
+            break;
+        case FF_SETTIME:
+            input = host::mixedFromPointer(&seconds);
+            break;
+        case FF_RESIZE:
+            input = host::mixedFromPointer(&viewport);
+            break;
+        case FF_SET_BEATINFO:
+            input = host::mixedFromPointer(&beat);
+            break;
+        case FF_SET_HOSTINFO:
+            input = host::mixedFromPointer(&hostInfo);
+            break;
+        default:
+            break;
+        }
+        if (host::bitsOfMixed(call(code, input, handle)) != FF_FAIL)
+            fail("a handle that is no live instance was answered");
+        if (std::find_if(std::begin(neverMade_), std::end(neverMade_), [](unsigned char b) { return b != 0; }) !=
+            std::end(neverMade_)) {
+            fail("the plugin wrote into memory it never made");
+        }
     }
 
     FFGLViewportStruct anyViewport() {
@@ -183,7 +290,8 @@ private:
     void remember(FFMixed made) {
         if (host::bitsOfMixed(made) == FF_FAIL || made.PointerValue == nullptr) {
             ++tally.instancesRefused;
-            if (refusing_ == session->dialect) ++tally.refusedWithAShaderReplaced;
+            if (refusing_ == session->dialect)
+                ++tally.refusedWithAShaderReplaced;
             // Some hosts keep whatever FF_INSTANTIATEGL answered as the instance handle.
             keptFailure_ = made.PointerValue;
             return;
@@ -193,14 +301,18 @@ private:
     }
 
     void instantiate() {
-        if (live_.size() >= kMaxLiveInstances) return;
+        if (live_.size() >= kMaxLiveInstances)
+            return;
         const FFGLViewportStruct viewport = anyViewport();
         const bool withViewport = data_.ConsumeIntegralInRange<int>(0, 9) != 9;
         remember(call(FF_INSTANTIATEGL, host::mixedFromPointer(withViewport ? &viewport : nullptr), nullptr));
     }
 
     void deinstantiateAll() {
-        for (FFInstanceID instance : live_) call(FF_DEINSTANTIATEGL, host::mixedFromUInt(0), instance);
+        for (FFInstanceID instance : live_) {
+            call(FF_DEINSTANTIATEGL, host::mixedFromUInt(0), instance);
+            released_.push_back(instance);
+        }
         live_.clear();
     }
 
@@ -208,7 +320,8 @@ private:
     void switchProfile() {
         deinstantiateAll();
         const int profile = data_.ConsumeBool() ? 1 : 0;
-        if (profile == 1 && session->dialect != Dialect::Glsl150) ++tally.switchesToCore;
+        if (profile == 1 && session->dialect != Dialect::Glsl150)
+            ++tally.switchesToCore;
         makeCurrent(profile);
     }
 
@@ -223,7 +336,8 @@ private:
         }
         const char* version = session->dialect == Dialect::Glsl150 ? "150" : "120";
         const auto name = session->sourceNames.find({session->dialect, static_cast<ShaderKind>(which)});
-        if (name == session->sourceNames.end()) return;
+        if (name == session->sourceNames.end())
+            return;
         std::ofstream(session->replacement / name->second)
             << "\n#version " << version << (data_.ConsumeBool() ? "\nnot a shader;\n" : "\nvoid helper() {}\n");
         refusing_ = session->dialect;
@@ -236,6 +350,7 @@ private:
         }
         const size_t which = data_.ConsumeIntegralInRange<size_t>(0, live_.size() - 1);
         call(FF_DEINSTANTIATEGL, host::mixedFromUInt(data_.ConsumeIntegral<FFUInt32>()), live_[which]);
+        released_.push_back(live_[which]);
         live_.erase(live_.begin() + static_cast<std::ptrdiff_t>(which));
     }
 
@@ -243,10 +358,14 @@ private:
     // nobody made.
     FFGLuint anyTextureName() {
         switch (data_.ConsumeIntegralInRange<int>(0, 5)) {
-        case 3: return 0;
-        case 4: return session->current->output->colorTexture().name();
-        case 5: return data_.ConsumeIntegralInRange<FFGLuint>(1, 64);
-        default: return session->current->input->name();
+        case 3:
+            return 0;
+        case 4:
+            return session->current->output->colorTexture().name();
+        case 5:
+            return data_.ConsumeIntegralInRange<FFGLuint>(1, 64);
+        default:
+            return session->current->input->name();
         }
     }
 
@@ -269,24 +388,34 @@ private:
             }
             pointers[i] = data_.ConsumeIntegralInRange<int>(0, 7) == 7 ? nullptr : &textures[i];
         }
-        const bool toDefaultFramebuffer = data_.ConsumeIntegralInRange<int>(0, 5) == 5;
-        const GLuint hostFramebuffer = toDefaultFramebuffer ? 0 : session->current->output->name();
+        const int target = data_.ConsumeIntegralInRange<int>(0, 5);
+        const GLuint hostFramebuffer = target == 5   ? 0
+                                       : target == 4 ? session->current->incomplete.get()
+                                                     : session->current->output->name();
         ProcessOpenGLStruct record{data_.ConsumeIntegralInRange<FFUInt32>(1, 4) % 4,
                                    data_.ConsumeIntegralInRange<int>(0, 9) == 9 ? nullptr : pointers,
                                    data_.ConsumeBool() ? data_.ConsumeIntegral<FFGLuint>() : hostFramebuffer};
         glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
         glViewport(x, y, width, height);
+        while (glGetError() != GL_NO_ERROR) {
+        }
 
         const bool nullRecord = data_.ConsumeIntegralInRange<int>(0, 15) == 15;
         const FFMixed answer = call(FF_PROCESSOPENGL, host::mixedFromPointer(nullRecord ? nullptr : &record), instance);
-        ++(host::bitsOfMixed(answer) == FF_SUCCESS ? tally.framesDrawn : tally.framesRefused);
+        const bool drawn = host::bitsOfMixed(answer) == FF_SUCCESS;
+        ++(drawn ? tally.framesDrawn : tally.framesRefused);
+        if (drawn && target == 4 && width > 0 && height > 0)
+            fail("a frame into an incomplete framebuffer answered success");
+        if (!drawn && glGetError() != GL_NO_ERROR)
+            fail("a refused frame left a GL error behind");
 
         GLint framebuffer = -1, program = -1, vertexArray = -1, unit = -1;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
         glGetIntegerv(GL_CURRENT_PROGRAM, &program);
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
         glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
-        if (static_cast<GLuint>(framebuffer) != hostFramebuffer) fail("a frame changed the host's framebuffer binding");
+        if (static_cast<GLuint>(framebuffer) != hostFramebuffer)
+            fail("a frame changed the host's framebuffer binding");
         if (program != 0 || vertexArray != 0 || unit != GL_TEXTURE0)
             fail("a frame left a program, a vertex array or another texture unit active");
         while (glGetError() != GL_NO_ERROR) {
@@ -324,16 +453,16 @@ private:
     }
 
     void lifecycle() {
-        call(data_.ConsumeBool() ? FF_INITIALISE_V2 : FF_DEINITIALISE, host::mixedFromUInt(data_.ConsumeIntegral<FFUInt32>()),
-             anyInstance());
+        call(data_.ConsumeBool() ? FF_INITIALISE_V2 : FF_DEINITIALISE,
+             host::mixedFromUInt(data_.ConsumeIntegral<FFUInt32>()), anyInstance());
     }
 
     void logCallback() { session->plugin->setLogCallback(data_.ConsumeBool() ? ignoreLog : nullptr); }
 
     // Any code at all, with the record that code takes (random contents) or null.
     void anyRequest() {
-        const FFUInt32 code = data_.ConsumeBool() ? data_.ConsumeIntegralInRange<FFUInt32>(0, 60)
-                                                  : data_.ConsumeIntegral<FFUInt32>();
+        const FFUInt32 code =
+            data_.ConsumeBool() ? data_.ConsumeIntegralInRange<FFUInt32>(0, 60) : data_.ConsumeIntegral<FFUInt32>();
         const FFInstanceID instance = anyInstance();
         const bool nullRecord = data_.ConsumeIntegralInRange<int>(0, 7) == 7;
 
@@ -356,20 +485,38 @@ private:
         alignas(8) unsigned char scratch[256] = {};
 
         FFMixed input = host::mixedFromUInt(data_.ConsumeBool() ? data_.ConsumeIntegralInRange<FFUInt32>(0, 20)
-                                                                 : data_.ConsumeIntegral<FFUInt32>());
+                                                                : data_.ConsumeIntegral<FFUInt32>());
         const void* record = nullptr;
         switch (code) {
-        case FF_SETPARAMETER: record = &parameter; break;
+        case FF_SETPARAMETER:
+            record = &parameter;
+            break;
         case FF_INSTANTIATEGL:
-        case FF_RESIZE: record = &viewport; break;
-        case FF_SETTIME: record = &seconds; break;
-        case FF_SET_BEATINFO: record = &beat; break;
-        case FF_SET_HOSTINFO: record = &hostInfo; break;
-        case FF_GET_RANGE: record = &range; break;
+        case FF_RESIZE:
+            record = &viewport;
+            break;
+        case FF_SETTIME:
+            record = &seconds;
+            break;
+        case FF_SET_BEATINFO:
+            record = &beat;
+            break;
+        case FF_SET_HOSTINFO:
+            record = &hostInfo;
+            break;
+        case FF_GET_RANGE:
+            record = &range;
+            break;
         case FF_GET_PARAM_GROUP:
-        case FF_GET_PARAM_DISPLAY_NAME: record = &string; break;
-        case FF_PROCESSOPENGL: frame(); return;
-        case FF_DEINSTANTIATEGL: deinstantiate(); return;
+        case FF_GET_PARAM_DISPLAY_NAME:
+            record = &string;
+            break;
+        case FF_PROCESSOPENGL:
+            frame();
+            return;
+        case FF_DEINSTANTIATEGL:
+            deinstantiate();
+            return;
         case FF_GET_PARAMETER_ELEMENT_VALUE:
         case FF_SET_PARAMETER_ELEMENT_VALUE:
         case FF_GET_THUMBNAIL:
@@ -378,13 +525,18 @@ private:
         case FF_PROCESSFRAME:
         case FF_PROCESSFRAMECOPY:
         case FF_INSTANTIATE:
-        case FF_DEINSTANTIATE: record = scratch; break;
-        default: break;
+        case FF_DEINSTANTIATE:
+            record = scratch;
+            break;
+        default:
+            break;
         }
-        if (record != nullptr) input = host::mixedFromPointer(nullRecord ? nullptr : record);
+        if (record != nullptr)
+            input = host::mixedFromPointer(nullRecord ? nullptr : record);
 
         if (code == FF_INSTANTIATEGL) {
-            if (live_.size() < kMaxLiveInstances) remember(call(code, input, nullptr));
+            if (live_.size() < kMaxLiveInstances)
+                remember(call(code, input, nullptr));
             return;
         }
         const FFMixed answer = call(code, input, instance);
@@ -392,11 +544,14 @@ private:
             std::memchr(text.data(), '\0', string.stringBuffer.maxToWrite) == nullptr) {
             fail("a string answer is not NUL-terminated within maxToWrite");
         }
-        if (text[bufferSize] != 'x') fail("a string answer wrote past maxToWrite");
+        if (text[bufferSize] != 'x')
+            fail("a string answer wrote past maxToWrite");
     }
 
     FuzzedDataProvider& data_;
     std::vector<FFInstanceID> live_;
+    std::vector<FFInstanceID> released_;
+    alignas(16) unsigned char neverMade_[512] = {};
     std::optional<FFInstanceID> keptFailure_;
     // The dialect whose sources have a replacement in place, if any.
     std::optional<Dialect> refusing_;
@@ -415,17 +570,22 @@ void makeHostContext(HostContext& made, host::GlProfile profile) {
     host::GlContextOptions options;
     options.profile = profile;
     auto context = host::GlContext::create(options);
-    if (!context) fail(context.error().c_str());
+    if (!context)
+        fail(context.error().c_str());
     made.context.emplace(std::move(context).value());
 
     std::vector<unsigned char> pixels(kTargetSize * kTargetSize * 4);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 37u);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<unsigned char>(i * 37u);
     auto input = host::Texture::create(kTargetSize, kTargetSize, host::PixelFormat::RGBA8, pixels.data());
-    if (!input) fail(input.error().c_str());
+    if (!input)
+        fail(input.error().c_str());
     made.input.emplace(std::move(input).value());
     auto output = host::Framebuffer::create(kTargetSize, kTargetSize);
-    if (!output) fail(output.error().c_str());
+    if (!output)
+        fail(output.error().c_str());
     made.output.emplace(std::move(output).value());
+    made.incomplete = host::genFramebuffer();
 }
 
 // One instance in each context, so that Mesa dumps every source the plugin compiles.
@@ -434,7 +594,8 @@ void learnSourceNames() {
         makeCurrent(profile);
         const FFGLViewportStruct viewport{0, 0, kTargetSize, kTargetSize};
         const FFMixed made = call(FF_INSTANTIATEGL, host::mixedFromPointer(&viewport), nullptr);
-        if (host::bitsOfMixed(made) == FF_FAIL) fail("the plugin refused an instance before any shader was replaced");
+        if (host::bitsOfMixed(made) == FF_FAIL)
+            fail("the plugin refused an instance before any shader was replaced");
         call(FF_DEINSTANTIATEGL, host::mixedFromUInt(0), made.PointerValue);
     }
     for (const auto& entry : std::filesystem::directory_iterator(session->dump)) {
@@ -448,14 +609,16 @@ void learnSourceNames() {
             kind = ShaderKind::EffectFragment;
         session->sourceNames[{dialect, kind}] = name;
     }
-    if (session->sourceNames.size() != 6) fail("Mesa did not dump the plugin's six shader sources");
+    if (session->sourceNames.size() != 6)
+        fail("Mesa did not dump the plugin's six shader sources");
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     session = new Session;
     // Mesa reads these once, at the first shader compiled in the process.
     std::string scratch = (std::filesystem::temp_directory_path() / "plugmain-fuzzer-XXXXXX").string();
-    if (mkdtemp(scratch.data()) == nullptr) fail("cannot make a scratch folder");
+    if (mkdtemp(scratch.data()) == nullptr)
+        fail("cannot make a scratch folder");
     session->scratch = scratch;
     session->dump = session->scratch / "dump";
     session->replacement = session->scratch / "replace";
@@ -467,7 +630,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     makeHostContext(session->profiles[0], host::GlProfile::Compatibility);
     makeHostContext(session->profiles[1], host::GlProfile::Core);
     auto plugin = host::PluginLibrary::open(FRACTALUME_PLUGIN);
-    if (!plugin) fail(plugin.error().c_str());
+    if (!plugin)
+        fail(plugin.error().c_str());
     session->plugin.emplace(std::move(plugin).value());
     learnSourceNames();
     // The names are known; dumping every later compile would only cost time.

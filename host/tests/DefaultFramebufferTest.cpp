@@ -10,12 +10,15 @@
 #include "host/Framebuffer.h"
 #include "host/GlContext.h"
 #include "host/TextureTransfer.h"
+#include "tests/support/PixelProbe.h"
+#include "tests/support/ValueOrFail.h"
 
 // Last: Xlib defines macros such as None and Bool that collide with names in GoogleTest.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
 using namespace fractalume::host;
+using namespace fractalume::test_support;
 
 namespace {
 
@@ -47,21 +50,9 @@ private:
     int (*previous_)(Display*, XErrorEvent*);
 };
 
-std::string describe(Rgba8 c) {
-    std::ostringstream text;
-    text << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
-    return text.str();
-}
-
 // Exact: a cleared colour given in 1/255 steps is stored in 8 bits without rounding.
 testing::AssertionResult filledWith(const Image& image, Rgba8 expected) {
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != expected)
-                return testing::AssertionFailure()
-                       << "pixel (" << x << ", " << y << ") counted from the top left: expected " << describe(expected)
-                       << ", seen " << describe(image.pixel(x, y));
-    return testing::AssertionSuccess();
+    return probeSamePicture(Image(image.width(), image.height(), expected), image, kExactChannels);
 }
 
 void clearTo(Rgba8 c) {
@@ -92,9 +83,8 @@ protected:
         options.forcePrivateServer = GetParam().forcePrivateServer;
         options.pbufferWidth = kWidth;
         options.pbufferHeight = kHeight;
-        auto created = GlContext::create(options);
-        ASSERT_TRUE(created) << created.error();
-        context_ = std::make_unique<GlContext>(std::move(created).value());
+        auto created = valueOrFail(GlContext::create(options), "GL context");
+        context_ = std::make_unique<GlContext>(std::move(created));
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, kWidth, kHeight);
     }
@@ -121,11 +111,10 @@ TEST_P(DefaultFramebuffer, ClearedColourReadsBack) {
 TEST_P(DefaultFramebuffer, KeepsItsColourWhileAFramebufferObjectIsDrawn) {
     clearTo(kMarker);
     {
-        auto offscreen = Framebuffer::create(kWidth, kHeight);
-        ASSERT_TRUE(offscreen) << offscreen.error();
-        offscreen->bind();
+        auto offscreen = valueOrFail(Framebuffer::create(kWidth, kHeight), "host framebuffer");
+        offscreen.bind();
         clearTo(kOffscreen);
-        EXPECT_TRUE(filledWith(readFramebuffer(*offscreen), kOffscreen));
+        EXPECT_TRUE(filledWith(readFramebuffer(offscreen), kOffscreen));
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     EXPECT_TRUE(filledWith(readPixels(0, kWholePbuffer), kMarker)) << "on display " << context_->displayName();

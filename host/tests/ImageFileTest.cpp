@@ -15,8 +15,10 @@
 
 #include "host/ImageFile.h"
 #include "host/TestCard.h"
+#include "tests/support/ValueOrFail.h"
 
 using namespace fractalume::host;
+using namespace fractalume::test_support;
 
 namespace {
 
@@ -82,11 +84,10 @@ TEST(ImageFile, SavedPngLoadsBackIdentical) {
     const Outcome saved = savePng(card, path);
     ASSERT_TRUE(saved) << saved.error();
 
-    auto loaded = loadImage(path);
-    ASSERT_TRUE(loaded) << loaded.error();
-    ASSERT_EQ(loaded->width(), 37);
-    ASSERT_EQ(loaded->height(), 23);
-    EXPECT_EQ(loaded->bytes(), card.bytes());
+    auto loaded = valueOrFail(loadImage(path), "image file");
+    ASSERT_EQ(loaded.width(), 37);
+    ASSERT_EQ(loaded.height(), 23);
+    EXPECT_EQ(loaded.bytes(), card.bytes());
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"card.png"}) << "a temporary file was left behind";
 }
 
@@ -96,9 +97,8 @@ TEST(ImageFile, SaveReplacesAnExistingFileWhole) {
     ASSERT_TRUE(savePng(noise(64, 64), path));
     const Image small = makeTestCard(8, 8);
     ASSERT_TRUE(savePng(small, path));
-    auto loaded = loadImage(path);
-    ASSERT_TRUE(loaded) << loaded.error();
-    EXPECT_EQ(loaded->bytes(), small.bytes());
+    auto loaded = valueOrFail(loadImage(path), "image file");
+    EXPECT_EQ(loaded.bytes(), small.bytes());
     EXPECT_EQ(folder.entries().size(), 1u);
 }
 

@@ -11,10 +11,12 @@
 #include <thread>
 
 #include "host/GlContext.h"
-#include "host/tests/ScopedEnvironment.h"
 #include "host/ShaderProgram.h"
+#include "host/tests/ScopedEnvironment.h"
+#include "tests/support/ValueOrFail.h"
 
 using namespace fractalume::host;
+using namespace fractalume::test_support;
 
 namespace {
 
@@ -55,29 +57,27 @@ TEST(PrivateXServer, ContextWithoutDisplayStartsServerAndStopsIt) {
     ScopedEnvironment noDisplay("DISPLAY", std::nullopt);
     pid_t serverPid = -1;
     {
-        auto context = GlContext::create();
-        ASSERT_TRUE(context) << context.error();
-        EXPECT_TRUE(context->usesPrivateServer());
-        serverPid = context->privateServerPid();
+        auto context = valueOrFail(GlContext::create(), "GL context");
+        EXPECT_TRUE(context.usesPrivateServer());
+        serverPid = context.privateServerPid();
         ASSERT_GT(serverPid, 0);
-        EXPECT_TRUE(context->isCurrent());
-        EXPECT_FALSE(context->renderer().empty());
-        EXPECT_GT(context->maxTextureSize(), 0);
-        EXPECT_GT(context->maxViewportDims()[0], 0);
-        EXPECT_GT(context->maxViewportDims()[1], 0);
+        EXPECT_TRUE(context.isCurrent());
+        EXPECT_FALSE(context.renderer().empty());
+        EXPECT_GT(context.maxTextureSize(), 0);
+        EXPECT_GT(context.maxViewportDims()[0], 0);
+        EXPECT_GT(context.maxViewportDims()[1], 0);
 
         auto program = ShaderProgram::build(kGlsl120Vertex, kGlsl120Fragment, {{0, "aPos"}});
-        EXPECT_TRUE(program) << program.error() << " (" << context->version() << ")";
+        EXPECT_TRUE(program) << program.error() << " (" << context.version() << ")";
     }
     EXPECT_TRUE(waitUntilGone(serverPid)) << "Xvfb " << serverPid << " outlived its GlContext";
 }
 
 TEST(PrivateXServer, DisplayThatCannotBeOpenedFallsBackToPrivateServer) {
     ScopedEnvironment badDisplay("DISPLAY", std::string(":64999"));
-    auto context = GlContext::create();
-    ASSERT_TRUE(context) << context.error();
-    EXPECT_TRUE(context->usesPrivateServer());
-    EXPECT_NE(context->displayName(), ":64999");
+    auto context = valueOrFail(GlContext::create(), "GL context");
+    EXPECT_TRUE(context.usesPrivateServer());
+    EXPECT_NE(context.displayName(), ":64999");
 }
 
 // A server that outlives main(): the process must still exit cleanly (a static GlContext

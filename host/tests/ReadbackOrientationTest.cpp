@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,35 +13,20 @@
 #include "host/GlContext.h"
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
+#include "tests/support/PixelProbe.h"
+#include "tests/support/ValueOrFail.h"
 
 using namespace fractalume::host;
+using fractalume::test_support::kExactChannels;
+using fractalume::test_support::probeImagePixel;
+using fractalume::test_support::probeSamePicture;
+using fractalume::test_support::valueOrFail;
 
 namespace {
 
-std::string describe(Rgba8 c) {
-    std::ostringstream text;
-    text << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
-    return text.str();
-}
-
 // Exact: these pictures are made of cleared colours that 8 bits store without rounding.
 testing::AssertionResult pixelIs(const Image& image, int x, int y, Rgba8 expected) {
-    const Rgba8 seen = image.pixel(x, y);
-    if (seen == expected)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") counted from the top left: expected "
-                                       << describe(expected) << ", seen " << describe(seen);
-}
-
-testing::AssertionResult imagesEqual(const Image& expected, const Image& seen) {
-    if (expected.width() != seen.width() || expected.height() != seen.height())
-        return testing::AssertionFailure() << "size " << seen.width() << "x" << seen.height() << ", expected "
-                                           << expected.width() << "x" << expected.height();
-    for (int y = 0; y < expected.height(); ++y)
-        for (int x = 0; x < expected.width(); ++x)
-            if (expected.pixel(x, y) != seen.pixel(x, y))
-                return pixelIs(seen, x, y, expected.pixel(x, y));
-    return testing::AssertionSuccess();
+    return probeImagePixel(image, x, y, expected, kExactChannels);
 }
 
 void clearRect(const PixelRect& rect, float r, float g, float b, float a) {
@@ -82,17 +66,16 @@ std::string Readback::contextError_;
 
 // A 12x8 target: red in GL's lower-left corner, green in the upper-left, blue in the upper-right.
 TEST_F(Readback, FramebufferComesBackTopRowFirst) {
-    auto target = Framebuffer::create(12, 8);
-    ASSERT_TRUE(target) << target.error();
-    target->bind();
+    auto target = valueOrFail(Framebuffer::create(12, 8), "host framebuffer");
+    target.bind();
     glEnable(GL_SCISSOR_TEST);
-    clearRect(target->rect(), 0, 0, 0, 1);
+    clearRect(target.rect(), 0, 0, 0, 1);
     clearRect({0, 0, 3, 2}, 1, 0, 0, 1);
     clearRect({0, 6, 3, 2}, 0, 1, 0, 1);
     clearRect({9, 6, 3, 2}, 0, 0, 1, 1);
     glDisable(GL_SCISSOR_TEST);
 
-    const Image image = readFramebuffer(*target);
+    const Image image = readFramebuffer(target);
     ASSERT_EQ(image.width(), 12);
     ASSERT_EQ(image.height(), 8);
     EXPECT_TRUE(pixelIs(image, 0, 0, kGreen));
@@ -106,16 +89,15 @@ TEST_F(Readback, FramebufferComesBackTopRowFirst) {
 }
 
 TEST_F(Readback, RectangleGivenFromTopLeftReadsThatRegion) {
-    auto target = Framebuffer::create(10, 10);
-    ASSERT_TRUE(target) << target.error();
-    target->bind();
+    auto target = valueOrFail(Framebuffer::create(10, 10), "host framebuffer");
+    target.bind();
     glEnable(GL_SCISSOR_TEST);
-    clearRect(target->rect(), 0, 0, 0, 1);
+    clearRect(target.rect(), 0, 0, 0, 1);
     // Image rows 1..2, columns 4..6 from the top left, i.e. GL rows 7..8.
     clearRect(glRectFromTopLeft(4, 1, 3, 2, 10), 0, 0, 1, 1);
     glDisable(GL_SCISSOR_TEST);
 
-    const Image region = readPixels(target->name(), glRectFromTopLeft(3, 0, 5, 4, 10));
+    const Image region = readPixels(target.name(), glRectFromTopLeft(3, 0, 5, 4, 10));
     ASSERT_EQ(region.width(), 5);
     ASSERT_EQ(region.height(), 4);
     for (int y = 0; y < 4; ++y)
@@ -127,12 +109,11 @@ TEST_F(Readback, RectangleGivenFromTopLeftReadsThatRegion) {
 
 TEST_F(Readback, UploadedImagePutsItsTopRowAtTheTopOfTheTexture) {
     const Image card = makeTestCard(40, 24);
-    auto texture = uploadImage(card);
-    ASSERT_TRUE(texture) << texture.error();
+    auto texture = valueOrFail(uploadImage(card), "input texture");
 
     // GL hands back texture rows bottom first: its row 0 must be the image's bottom row.
     std::vector<std::uint8_t> glRows(static_cast<size_t>(card.width() * card.height() * 4));
-    glBindTexture(GL_TEXTURE_2D, texture->name());
+    glBindTexture(GL_TEXTURE_2D, texture.name());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, glRows.data());
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -147,19 +128,18 @@ TEST_F(Readback, UploadedImagePutsItsTopRowAtTheTopOfTheTexture) {
     glGenFramebuffers(1, &framebuffer);
     FramebufferName owner(framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name(), 0);
     const Image back = readPixels(framebuffer, {0, 0, card.width(), card.height()});
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    EXPECT_TRUE(imagesEqual(card, back));
+    EXPECT_TRUE(probeSamePicture(card, back, kExactChannels));
     EXPECT_TRUE(pixelIs(back, 0, testCardMarkerSize(40, 24) - 1, kTestCardMarkerColour));
 }
 
 TEST_F(Readback, FloatTargetKeepsValuesBeyondEightBits) {
-    auto target = Framebuffer::create(4, 4, PixelFormat::RGBA32F);
-    ASSERT_TRUE(target) << target.error();
-    target->bind();
-    clearRect(target->rect(), 0.1234f, 1.5f, -0.25f, 0.75f);
-    const FloatImage image = readFloatFramebuffer(*target);
+    auto target = valueOrFail(Framebuffer::create(4, 4, PixelFormat::RGBA32F), "host framebuffer");
+    target.bind();
+    clearRect(target.rect(), 0.1234f, 1.5f, -0.25f, 0.75f);
+    const FloatImage image = readFloatFramebuffer(target);
     const RgbaF seen = image.pixel(3, 0);
     EXPECT_FLOAT_EQ(seen.r, 0.1234f);
     EXPECT_FLOAT_EQ(seen.g, 1.5f);
@@ -168,13 +148,12 @@ TEST_F(Readback, FloatTargetKeepsValuesBeyondEightBits) {
 }
 
 TEST_F(Readback, UvTextureEncodesItsOwnCoordinates) {
-    auto texture = makeUvTexture(8, 4);
-    ASSERT_TRUE(texture) << texture.error();
+    auto texture = valueOrFail(makeUvTexture(8, 4), "input texture");
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
     FramebufferName owner(framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name(), 0);
     const FloatImage image = readFloatPixels(framebuffer, {0, 0, 8, 4});
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // Top-left pixel of the picture: u at its centre is 1/16, v at its centre is 7/8.

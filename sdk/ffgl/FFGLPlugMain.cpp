@@ -1,17 +1,17 @@
 // plugMain: turns each FFGL function code into a call on the plugin information record, on
 // the prototype instance (which answers parameter and capability queries) or on the instance
 // whose handle the host passes.
-#include "sdk/ffgl/FFGLExports.h"
-#include "sdk/ffgl/FFGLLoader.h"
-#include "sdk/ffgl/FFGLPlugin.h"
-#include "sdk/ffgl/FFGLPluginInfo.h"
-
 #include <cstring>
 #include <memory>
 
-namespace {
+#include "sdk/ffgl/FFGLExports.h"
+#include "sdk/ffgl/FFGLInstanceRegistry.h"
+#include "sdk/ffgl/FFGLLoader.h"
+#include "sdk/ffgl/FFGLPlugin.h"
+#include "sdk/ffgl/FFGLPluginInfo.h"
+#include "sdk/ffgl/FFGLPrototype.h"
 
-CFFGLPlugin* prototypeInstance = nullptr;
+namespace {
 
 // A 32-bit answer fills all eight bytes, so that a host reading PointerValue sees the same.
 FFMixed fromUInt(FFUInt32 value) {
@@ -46,42 +46,16 @@ FFMixed fromResult(FFResult result) {
     return fromUInt(result);
 }
 
-bool ensurePrototype() {
-    if (prototypeInstance != nullptr) {
-        return true;
-    }
-    const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
-    if (info == nullptr || info->GetFactory() == nullptr) {
-        return false;
-    }
-    CFFGLPlugin* made = nullptr;
-    if (info->GetFactory()(&made) == FF_SUCCESS && made != nullptr) {
-        prototypeInstance = made;
-    }
-    return prototypeInstance != nullptr;
-}
-
-void destroyPrototype() {
-    delete prototypeInstance;
-    prototypeInstance = nullptr;
-}
-
-// Hosts may unload the library without FF_DEINITIALISE (a plugin rescan, a host quitting);
-// the prototype owns no GL object, so it can go with the library.
-struct PrototypeReleaser {
-    ~PrototypeReleaser() { destroyPrototype(); }
-} releasePrototypeAtUnload;
-
-FFUInt32 capabilityAnswer(FFUInt32 capability) {
+FFUInt32 capabilityAnswer(const CFFGLPlugin& prototype, FFUInt32 capability) {
     switch (capability) {
     case FF_CAP_SETTIME:
         return FF_SUPPORTED;
     case FF_CAP_MINIMUMINPUTFRAMES:
-        return prototypeInstance->GetMinInputs();
+        return prototype.GetMinInputs();
     case FF_CAP_MAXIMUMINPUTFRAMES:
-        return prototypeInstance->GetMaxInputs();
+        return prototype.GetMaxInputs();
     case FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION:
-        return prototypeInstance->SupportsTopLeftTextureOrientation() ? FF_SUPPORTED : FF_UNSUPPORTED;
+        return prototype.SupportsTopLeftTextureOrientation() ? FF_SUPPORTED : FF_UNSUPPORTED;
     default:
         return FF_UNSUPPORTED;
     }
@@ -101,7 +75,8 @@ FFMixed writeText(GetStringStruct* request, const char* text) {
 FFMixed instantiate(FFMixed input) {
     const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
     const auto* viewport = static_cast<const FFGLViewportStruct*>(input.PointerValue);
-    if (info == nullptr || viewport == nullptr || !ensurePrototype()) {
+    const CFFGLPlugin* prototype = AcquirePrototype();
+    if (info == nullptr || viewport == nullptr || prototype == nullptr) {
         return kFail;
     }
 
@@ -111,10 +86,10 @@ FFMixed instantiate(FFMixed input) {
     }
     std::unique_ptr<CFFGLPlugin> instance(made);
 
-    for (FFUInt32 index = 0; index < prototypeInstance->GetNumParams(); ++index) {
-        const FFResult pushed = prototypeInstance->GetParamType(index) == FF_TYPE_TEXT
-                                    ? instance->SetTextParameter(index, prototypeInstance->GetParamDefaultText(index))
-                                    : instance->SetFloatParameter(index, prototypeInstance->GetParamDefaultFloat(index));
+    for (FFUInt32 index = 0; index < prototype->GetNumParams(); ++index) {
+        const FFResult pushed = prototype->GetParamType(index) == FF_TYPE_TEXT
+                                    ? instance->SetTextParameter(index, prototype->GetParamDefaultText(index))
+                                    : instance->SetFloatParameter(index, prototype->GetParamDefaultFloat(index));
         if (pushed == FF_FAIL) {
             return kFail;
         }
@@ -128,10 +103,20 @@ FFMixed instantiate(FFMixed input) {
         instance->DeInitGL();
         return kFail;
     }
+    try {
+        RegisterInstance(instance.get());
+    } catch (...) {
+        instance->DeInitGL();
+        return kFail;
+    }
     return fromPointer(instance.release());
 }
 
-FFMixed deinstantiate(CFFGLPlugin* instance) {
+FFMixed deinstantiate(FFInstanceID handle) {
+    CFFGLPlugin* instance = UnregisterInstance(handle);
+    if (instance == nullptr) {
+        return kFail;
+    }
     instance->DeInitGL();
     delete instance;
     return kSuccess;
@@ -139,10 +124,11 @@ FFMixed deinstantiate(CFFGLPlugin* instance) {
 
 // Requests answered from the prototype's parameter list and capabilities.
 FFMixed dispatchQuery(FFUInt32 code, FFMixed input) {
-    if (!ensurePrototype()) {
+    CFFGLPlugin* made = AcquirePrototype();
+    if (made == nullptr) {
         return code == FF_GETPARAMETERNAME || code == FF_GET_PLUGIN_SHORT_NAME ? fromPointer(nullptr) : kFail;
     }
-    const CFFGLPlugin& prototype = *prototypeInstance;
+    const CFFGLPlugin& prototype = *made;
     const FFUInt32 index = input.UIntValue;
     switch (code) {
     case FF_GETNUMPARAMETERS:
@@ -154,17 +140,17 @@ FFMixed dispatchQuery(FFUInt32 code, FFMixed input) {
             return kFail;
         }
         return prototype.GetParamType(index) == FF_TYPE_TEXT ? fromPointer(prototype.GetParamDefaultText(index))
-                                                              : fromFloat(prototype.GetParamDefaultFloat(index));
+                                                             : fromFloat(prototype.GetParamDefaultFloat(index));
     case FF_GETPARAMETERTYPE:
         return fromUInt(prototype.GetParamType(index));
     case FF_GETPLUGINCAPS:
-        return fromUInt(capabilityAnswer(input.UIntValue));
+        return fromUInt(capabilityAnswer(prototype, input.UIntValue));
     case FF_INITIALISE_V2: {
         const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
         return info->GetInitialise() != nullptr ? fromResult(info->GetInitialise()()) : kSuccess;
     }
     case FF_GET_PLUGIN_SHORT_NAME:
-        return fromPointer(prototypeInstance->GetShortName());
+        return fromPointer(made->GetShortName());
     case FF_GET_NUM_PARAMETER_ELEMENTS:
     case FF_GET_NUM_FILE_PARAMETER_EXTENSIONS:
     case FF_GET_NUM_ELEMENT_SEPARATORS:
@@ -175,7 +161,7 @@ FFMixed dispatchQuery(FFUInt32 code, FFMixed input) {
     case FF_GET_PARAMETER_VISIBILITY:
         return prototype.HasParam(index) ? fromUInt(FF_TRUE) : kFail;
     case FF_ENABLE_PLUGIN_CAP:
-        return capabilityAnswer(input.UIntValue) == FF_SUPPORTED ? kSuccess : kFail;
+        return capabilityAnswer(prototype, input.UIntValue) == FF_SUPPORTED ? kSuccess : kFail;
     case FF_GET_RANGE: {
         auto* request = static_cast<GetRangeStruct*>(input.PointerValue);
         if (request == nullptr || !prototype.HasParam(request->parameterNumber)) {
@@ -198,29 +184,31 @@ FFMixed dispatchQuery(FFUInt32 code, FFMixed input) {
     }
 }
 
-// Requests addressed to one instance; the handle has been checked for null.
+// Requests addressed to one live instance.
 FFMixed dispatchInstance(FFUInt32 code, FFMixed input, CFFGLPlugin* instance) {
     switch (code) {
     case FF_GETPARAMETERDISPLAY:
         return fromPointer(instance->GetParameterDisplay(input.UIntValue));
     case FF_SETPARAMETER: {
         const auto* request = static_cast<const SetParameterStruct*>(input.PointerValue);
-        if (request == nullptr || !ensurePrototype()) {
+        const CFFGLPlugin* prototype = AcquirePrototype();
+        if (request == nullptr || prototype == nullptr) {
             return kFail;
         }
         const FFUInt32 index = request->ParameterNumber;
-        if (prototypeInstance->GetParamType(index) == FF_TYPE_TEXT) {
+        if (prototype->GetParamType(index) == FF_TYPE_TEXT) {
             return fromResult(
                 instance->SetTextParameter(index, static_cast<const char*>(request->NewParameterValue.PointerValue)));
         }
         return fromResult(instance->SetFloatParameter(index, floatFrom(request->NewParameterValue)));
     }
     case FF_GETPARAMETER: {
-        if (!ensurePrototype()) {
+        const CFFGLPlugin* prototype = AcquirePrototype();
+        if (prototype == nullptr) {
             return kFail;
         }
         const FFUInt32 index = input.UIntValue;
-        if (prototypeInstance->GetParamType(index) == FF_TYPE_TEXT) {
+        if (prototype->GetParamType(index) == FF_TYPE_TEXT) {
             return fromPointer(instance->GetTextParameter(index));
         }
         return fromFloat(instance->GetFloatParameter(index));
@@ -231,8 +219,6 @@ FFMixed dispatchInstance(FFUInt32 code, FFMixed input, CFFGLPlugin* instance) {
         auto* frame = static_cast<ProcessOpenGLStruct*>(input.PointerValue);
         return frame != nullptr ? fromResult(instance->ProcessOpenGL(frame)) : kFail;
     }
-    case FF_DEINSTANTIATEGL:
-        return deinstantiate(instance);
     case FF_SETTIME: {
         const auto* time = static_cast<const double*>(input.PointerValue);
         return time != nullptr ? fromResult(instance->SetTime(*time)) : kFail;
@@ -280,10 +266,9 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID instanceID) {
         return code == FF_GETINFO ? fromPointer(info->GetPluginInfo()) : fromPointer(info->GetPluginExtendedInfo());
     }
     case FF_DEINITIALISE: {
-        destroyPrototype();
+        DestroyPrototype();
         const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
-        return info != nullptr && info->GetDeinitialise() != nullptr ? fromResult(info->GetDeinitialise()())
-                                                                      : kSuccess;
+        return info != nullptr && info->GetDeinitialise() != nullptr ? fromResult(info->GetDeinitialise()()) : kSuccess;
     }
     case FF_INSTANTIATEGL:
         return instantiate(input);
@@ -306,24 +291,24 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID instanceID) {
     case FF_GET_PARAM_DISPLAY_NAME:
         return dispatchQuery(code, input);
 
+    case FF_DEINSTANTIATEGL:
+        return deinstantiate(instanceID);
+
     case FF_GETPARAMETERDISPLAY:
     case FF_SETPARAMETER:
     case FF_GETPARAMETER:
     case FF_GETINPUTSTATUS:
     case FF_PROCESSOPENGL:
-    case FF_DEINSTANTIATEGL:
     case FF_SETTIME:
     case FF_CONNECT:
     case FF_DISCONNECT:
     case FF_RESIZE:
     case FF_SET_BEATINFO:
     case FF_SET_HOSTINFO:
-    case FF_SET_SAMPLERATE:
-        // A host that kept the answer of a failed FF_INSTANTIATEGL holds FF_FAIL, not an instance.
-        if (instanceID == nullptr || instanceID == kFail.PointerValue) {
-            return kFail;
-        }
-        return dispatchInstance(code, input, static_cast<CFFGLPlugin*>(instanceID));
+    case FF_SET_SAMPLERATE: {
+        CFFGLPlugin* instance = FindInstance(instanceID);
+        return instance != nullptr ? dispatchInstance(code, input, instance) : kFail;
+    }
 
     default:
         // The CPU-frame requests, option elements, thumbnails, file extensions, separators,

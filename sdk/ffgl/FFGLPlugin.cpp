@@ -5,10 +5,6 @@
 #include <cstring>
 
 namespace {
-// One display buffer for the whole process, as hosts expect the returned text to stay put
-// until their next display request.
-char parameterDisplayBuffer[16];
-
 // "%f" of a value of 1e8 or more (or -1e7 or less) needs 16 characters or more. Cutting it
 // would show a number off by orders of magnitude, so such values are written in "%g" form,
 // which always fits.
@@ -29,7 +25,8 @@ CFFGLPlugin::CFFGLPlugin(bool supportTopLeftTextureOrientation)
       hostBpm(0.0f),
       hostBarPhase(0.0f),
       hostSampleRate(0),
-      supportTopLeftTextureOrientation(supportTopLeftTextureOrientation) {}
+      supportTopLeftTextureOrientation(supportTopLeftTextureOrientation),
+      parameterDisplayBuffer() {}
 
 CFFGLPlugin::~CFFGLPlugin() = default;
 

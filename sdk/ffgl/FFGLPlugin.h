@@ -18,8 +18,8 @@ public:
 
     virtual FFResult InitGL(const FFGLViewportStruct* viewport);
     virtual FFResult DeInitGL();
-    // Null for an index the list does not hold. The text lives in one buffer shared by every
-    // instance, valid until the next display request.
+    // Null for an index the list does not hold. The text lives in this instance's own buffer,
+    // valid until this instance's next display request.
     virtual char* GetParameterDisplay(FFUInt32 index);
     virtual FFResult SetFloatParameter(FFUInt32 index, float value);
     virtual FFResult SetTextParameter(FFUInt32 index, const char* text);
@@ -49,4 +49,6 @@ protected:
 
 private:
     bool supportTopLeftTextureOrientation;
+    // Each instance has its own, so that two threads asking two instances never share one.
+    char parameterDisplayBuffer[16];
 };

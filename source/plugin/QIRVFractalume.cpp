@@ -19,6 +19,7 @@ QIRVFractalume::QIRVFractalume()
       feedbackTextures{0, 0},
       targetWidth(0),
       targetHeight(0),
+      checkedHostFramebuffer(-1),
       writeIndex(0),
       effectTime(0.0f),
       parameterValues{},

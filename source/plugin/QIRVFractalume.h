@@ -30,7 +30,9 @@ private:
     bool BuildPrograms(fractalume::ShaderDialect dialect);
     void ReleaseGLObjects();
     void DrawQuad();
-    void CreateFeedbackTargets(GLint width, GLint height);
+    // False, with no targets left, when GL cannot make a complete pair at this size.
+    bool CreateFeedbackTargets(GLint width, GLint height);
+    void DeleteFeedbackTargets();
     // drawTarget: the index of the feedback target this frame draws into.
     void RenderEffectPass(GLuint inputTexture, int drawTarget);
     void RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int drawTarget);
@@ -46,6 +48,8 @@ private:
     GLuint feedbackTextures[2];
     GLint targetWidth;
     GLint targetHeight;
+    // The host framebuffer last found complete; -1 until one is, and again after new targets.
+    GLint checkedHostFramebuffer;
     GLint writeIndex;
     GLfloat effectTime;
     GLfloat parameterValues[fractalume::kParameterCount];

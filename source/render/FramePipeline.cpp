@@ -7,6 +7,7 @@
 // and vertex array 0 are bound; texture unit 0 is active, with this frame's output bound on
 // it and the feedback input on unit 1; the clear colour is (0, 0, 0, 0).
 #include "source/plugin/QIRVFractalume.h"
+#include "source/render/HostGLErrors.h"
 
 using namespace fractalume;
 
@@ -41,6 +42,31 @@ FFResult QIRVFractalume::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     GLint savedViewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, savedViewport);
 
+    // A viewport with no area draws nothing; one of any other size needs a target pair of its
+    // size and a host framebuffer that can be drawn into. Both are checked only when they change,
+    // never on a steady frame. A frame that cannot draw answers FF_FAIL and leaves the host's
+    // state, picture and GL error flags as it found them.
+    const GLint width = savedViewport[2];
+    const GLint height = savedViewport[3];
+    const bool hasArea = width > 0 && height > 0;
+    if (!hasArea) {
+        DeleteFeedbackTargets();
+    } else {
+        if (targetWidth != width || targetHeight != height) {
+            const bool made = CreateFeedbackTargets(width, height);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
+            if (!made) {
+                return FF_FAIL;
+            }
+        }
+        if (savedFramebuffer != checkedHostFramebuffer) {
+            if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                return FF_FAIL;
+            }
+            checkedHostFramebuffer = savedFramebuffer;
+        }
+    }
+
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -50,15 +76,7 @@ FFResult QIRVFractalume::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     hBarsPhase = static_cast<GLfloat>(parameterValues[kHBarsSpeed] * 0.1f) + hBarsPhase;
     vBarsPhase = static_cast<GLfloat>(parameterValues[kVBarsSpeed] * 0.1f) + vBarsPhase;
 
-    const GLint width = savedViewport[2];
-    const GLint height = savedViewport[3];
-    if (targetWidth != width || targetHeight != height) {
-        CreateFeedbackTargets(width, height);
-    }
-
-    // A 0 x 0 viewport before any other size has no targets: drawing now would clear and
-    // render into framebuffer 0, which is the host's default framebuffer.
-    if (feedbackFramebuffers[0] != 0) {
+    if (hasArea) {
         RenderEffectPass(*inputTexture, writeIndex);
         // The copy pass leaves texture unit 0 active.
         RenderCopyPass(savedFramebuffer, savedViewport, writeIndex);
@@ -72,18 +90,15 @@ FFResult QIRVFractalume::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     return FF_SUCCESS;
 }
 
-void QIRVFractalume::CreateFeedbackTargets(GLint width, GLint height) {
-    if (feedbackTextures[0] != 0) {
-        glDeleteTextures(2, feedbackTextures);
-    }
-    if (feedbackFramebuffers[0] != 0) {
-        glDeleteFramebuffers(2, feedbackFramebuffers);
-    }
-    targetWidth = width;
-    targetHeight = height;
+bool QIRVFractalume::CreateFeedbackTargets(GLint width, GLint height) {
+    DeleteFeedbackTargets();
+    // Out of memory, or a size beyond the driver's limits, shows only as a GL error or an
+    // incomplete framebuffer. The host's own error flags are set aside meanwhile.
+    const PendingGLErrors hostErrors = TakePendingGLErrors();
     glGenFramebuffers(2, feedbackFramebuffers);
     glGenTextures(2, feedbackTextures);
-    for (int i = 0; i < 2; ++i) {
+    bool complete = true;
+    for (int i = 0; i < 2 && complete; ++i) {
         glBindFramebuffer(GL_FRAMEBUFFER, feedbackFramebuffers[i]);
         glBindTexture(GL_TEXTURE_2D, feedbackTextures[i]);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -92,10 +107,36 @@ void QIRVFractalume::CreateFeedbackTargets(GLint width, GLint height) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, feedbackTextures[i], 0);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (complete) {
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const bool made = TakeOwnGLErrors() == GL_NO_ERROR && complete;
+    if (made) {
+        targetWidth = width;
+        targetHeight = height;
+        checkedHostFramebuffer = -1;
+    } else {
+        DeleteFeedbackTargets();
+    }
+    RaiseAgain(hostErrors);
+    return made;
+}
+
+void QIRVFractalume::DeleteFeedbackTargets() {
+    if (feedbackTextures[0] != 0) {
+        glDeleteTextures(2, feedbackTextures);
+    }
+    if (feedbackFramebuffers[0] != 0) {
+        glDeleteFramebuffers(2, feedbackFramebuffers);
+    }
+    feedbackTextures[0] = feedbackTextures[1] = 0;
+    feedbackFramebuffers[0] = feedbackFramebuffers[1] = 0;
+    targetWidth = 0;
+    targetHeight = 0;
 }
 
 void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int drawTarget) {

@@ -23,14 +23,16 @@ std::string describeFloat(FFUInt32 bits) {
 
 ::testing::AssertionResult IsAnswer32(FFMixed answer, FFUInt32 expected) {
     const std::uint64_t seen = host::bitsOfMixed(answer);
-    if (seen == expected) return ::testing::AssertionSuccess();
+    if (seen == expected)
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "answer " << hex64(seen) << ", expected " << hex64(expected);
 }
 
 ::testing::AssertionResult IsFloatAnswer(FFMixed answer, float expected) {
     const std::uint64_t seen = host::bitsOfMixed(answer);
     const FFUInt32 wanted = floatBits(expected);
-    if (seen == wanted) return ::testing::AssertionSuccess();
+    if (seen == wanted)
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "answer " << hex64(seen) << " = "
                                          << describeFloat(static_cast<FFUInt32>(seen)) << ", expected "
                                          << describeFloat(wanted) << " with the upper half zero";
@@ -38,7 +40,8 @@ std::string describeFloat(FFUInt32 bits) {
 
 ::testing::AssertionResult IsNullAnswer(FFMixed answer) {
     const std::uint64_t seen = host::bitsOfMixed(answer);
-    if (seen == 0) return ::testing::AssertionSuccess();
+    if (seen == 0)
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "answer " << hex64(seen) << ", expected a null pointer";
 }
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "sdk/ffgl/FFGL.h"
 #include "host/MixedValue.h"
+#include "sdk/ffgl/FFGL.h"
 
 namespace fractalume::foundation {
 
@@ -34,7 +34,11 @@ inline float floatFromBits(FFUInt32 bits) {
 ::testing::AssertionResult IsNullAnswer(FFMixed answer);
 
 // FF_FAIL where a pointer is expected: 0x00000000FFFFFFFF, never a pointer that looks valid.
-inline ::testing::AssertionResult IsFail(FFMixed answer) { return IsAnswer32(answer, FF_FAIL); }
-inline ::testing::AssertionResult IsSuccess(FFMixed answer) { return IsAnswer32(answer, FF_SUCCESS); }
+inline ::testing::AssertionResult IsFail(FFMixed answer) {
+    return IsAnswer32(answer, FF_FAIL);
+}
+inline ::testing::AssertionResult IsSuccess(FFMixed answer) {
+    return IsAnswer32(answer, FF_SUCCESS);
+}
 
 }  // namespace fractalume::foundation

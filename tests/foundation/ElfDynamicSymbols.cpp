@@ -11,7 +11,8 @@ namespace {
 
 template <typename T>
 bool readAt(const std::vector<char>& file, std::size_t offset, T& out) {
-    if (offset > file.size() || file.size() - offset < sizeof(T)) return false;
+    if (offset > file.size() || file.size() - offset < sizeof(T))
+        return false;
     std::memcpy(&out, file.data() + offset, sizeof(T));
     return true;
 }
@@ -20,7 +21,8 @@ bool readAt(const std::vector<char>& file, std::size_t offset, T& out) {
 
 host::Expected<std::vector<DynamicSymbol>> readDynamicSymbols(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return host::Error{"cannot open " + path};
+    if (!in)
+        return host::Error{"cannot open " + path};
     const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
     Elf64_Ehdr header{};
@@ -38,7 +40,8 @@ host::Expected<std::vector<DynamicSymbol>> readDynamicSymbols(const std::string&
     std::vector<DynamicSymbol> symbols;
     bool foundTable = false;
     for (const Elf64_Shdr& table : sections) {
-        if (table.sh_type != SHT_DYNSYM) continue;
+        if (table.sh_type != SHT_DYNSYM)
+            continue;
         foundTable = true;
         if (table.sh_link >= sections.size() || table.sh_entsize != sizeof(Elf64_Sym))
             return host::Error{path + ": malformed dynamic symbol table"};
@@ -60,7 +63,8 @@ host::Expected<std::vector<DynamicSymbol>> readDynamicSymbols(const std::string&
             });
         }
     }
-    if (!foundTable) return host::Error{path + " has no dynamic symbol table"};
+    if (!foundTable)
+        return host::Error{path + " has no dynamic symbol table"};
     return symbols;
 }
 

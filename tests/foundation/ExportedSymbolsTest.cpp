@@ -10,12 +10,12 @@ namespace fractalume::foundation {
 namespace {
 
 TEST(ExportedSymbolsTest, ExactlyPlugMainAndSetLogCallback) {
-    auto symbols = readDynamicSymbols(pluginPath());
-    ASSERT_TRUE(symbols.ok()) << symbols.error();
+    auto symbols = test_support::valueOrFail(readDynamicSymbols(pluginPath()), "dynamic symbols of the plugin");
 
     std::set<std::string> exported;
-    for (const DynamicSymbol& symbol : *symbols) {
-        if (!symbol.defined || !symbol.global) continue;
+    for (const DynamicSymbol& symbol : symbols) {
+        if (!symbol.defined || !symbol.global)
+            continue;
         exported.insert(symbol.name);
         EXPECT_TRUE(symbol.function) << symbol.name << " is exported but is not a function";
     }

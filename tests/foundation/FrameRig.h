@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "host/Expected.h"
-#include "sdk/ffgl/FFGL.h"
 #include "host/Framebuffer.h"
 #include "host/Image.h"
 #include "host/PluginInstance.h"
 #include "host/Texture.h"
+#include "sdk/ffgl/FFGL.h"
+#include "tests/support/PixelProbe.h"
 
 namespace fractalume::foundation {
 
@@ -32,8 +33,5 @@ private:
 
 // Every pixel has alpha 255; otherwise names the first that has not, and how many.
 ::testing::AssertionResult EveryPixelDrawn(const host::Image& image);
-
-// The same size and the same bytes; otherwise names the first pixel that differs, and how many.
-::testing::AssertionResult SamePicture(const host::Image& expected, const host::Image& seen);
 
 }  // namespace fractalume::foundation

@@ -1,50 +1,33 @@
 #include "tests/foundation/GlPluginTest.h"
 
-#include <stdexcept>
+#include "tests/support/ValueOrFail.h"
 
 // Xlib's macros (None, Bool, Status) would break the GoogleTest headers included above them.
 #include <GL/glx.h>
 
 namespace fractalume::foundation {
 
-bool anyGlContextCurrent() { return glXGetCurrentContext() != nullptr; }
+bool anyGlContextCurrent() {
+    return glXGetCurrentContext() != nullptr;
+}
 
 bool releaseCurrentGlContext() {
     Display* display = glXGetCurrentDisplay();
-    if (display == nullptr) return glXGetCurrentContext() == nullptr;
+    if (display == nullptr)
+        return glXGetCurrentContext() == nullptr;
     return glXMakeContextCurrent(display, None, None, nullptr) == True;
 }
 
-std::optional<host::GlContext> GlPluginTest::context_;
-std::string GlPluginTest::contextError_;
-
-void GlPluginTest::SetUpTestSuite() {
-    if (context_) return;
-    auto made = host::GlContext::create();
-    if (made) {
-        context_.emplace(std::move(made).value());
-    } else {
-        contextError_ = made.error();
-    }
+void GlPluginTest::load() {
+    session_.emplace(test_support::valueOrFail(test_support::PluginSession::open(pluginPath()), "plugin session"));
 }
 
-void GlPluginTest::TearDownTestSuite() { context_.reset(); }
-
-void GlPluginTest::SetUp() {
-    ASSERT_TRUE(context_.has_value()) << contextError_;
-    ASSERT_TRUE(context_->makeCurrent()) << "cannot make the GL context current";
-    PluginTest::SetUp();
-}
-
-host::Expected<host::PluginInstance> GlPluginTest::newInstance() const {
-    return host::PluginInstance::create(plugin(), host::PixelRect{0, 0, kFrameSize, kFrameSize});
+host::PluginInstance GlPluginTest::newInstance() const {
+    return session_->makeInstance(host::PixelRect{0, 0, kFrameSize, kFrameSize});
 }
 
 FrameRig GlPluginTest::newFrameRig() const {
-    auto rig = FrameRig::create(kFrameSize, kFrameSize);
-    // Tests take the rig by value; without GL objects there is nothing to test.
-    if (!rig) throw std::runtime_error("cannot make the frame rig: " + rig.error());
-    return std::move(rig).value();
+    return test_support::valueOrFail(FrameRig::create(kFrameSize, kFrameSize), "frame rig");
 }
 
 }  // namespace fractalume::foundation

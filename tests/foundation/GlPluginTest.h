@@ -1,14 +1,13 @@
-// The fixture for requests that need the host's GL context current: one GLX context for the
-// test suite (on $DISPLAY, or on a private Xvfb), current throughout every test. The test side
-// never initialises a GL loader; the plugin has to resolve its own entry points.
+// The fixture for requests that need the host's GL context current: a whole plugin session for
+// every test (a GLX context on $DISPLAY, or on a private Xvfb, and the freshly loaded library),
+// current throughout the test. The test side never initialises a GL loader; the plugin has to
+// resolve its own entry points.
 #pragma once
 
-#include <optional>
-#include <string>
-
-#include "tests/foundation/FrameRig.h"
 #include "host/GlContext.h"
+#include "host/PixelRect.h"
 #include "host/PluginInstance.h"
+#include "tests/foundation/FrameRig.h"
 #include "tests/foundation/PluginTest.h"
 
 namespace fractalume::foundation {
@@ -22,20 +21,14 @@ bool releaseCurrentGlContext();
 
 class GlPluginTest : public PluginTest {
 protected:
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
-    void SetUp() override;
+    void load() override;
 
-    static host::GlContext& context() { return *context_; }
+    host::GlContext& context() { return session_->context(); }
 
-    // A 64 x 64 instance; test it with ASSERT_TRUE(instance) << instance.error() before use.
-    host::Expected<host::PluginInstance> newInstance() const;
-    // A 64 x 64 input and host framebuffer; fails the test if GL cannot make them.
+    // A 64 x 64 instance; the test fails when the plugin refuses it.
+    host::PluginInstance newInstance() const;
+    // A 64 x 64 input and host framebuffer; the test fails if GL cannot make them.
     FrameRig newFrameRig() const;
-
-private:
-    static std::optional<host::GlContext> context_;
-    static std::string contextError_;
 };
 
 }  // namespace fractalume::foundation

@@ -47,12 +47,13 @@ TEST_P(CapabilityTest, AnswersFromThePrototype) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Capabilities, CapabilityTest,
-                         ::testing::Values(CapabilityCase{FF_CAP_SETTIME, 1}, CapabilityCase{FF_CAP_MINIMUMINPUTFRAMES, 1},
+                         ::testing::Values(CapabilityCase{FF_CAP_SETTIME, 1},
+                                           CapabilityCase{FF_CAP_MINIMUMINPUTFRAMES, 1},
                                            CapabilityCase{FF_CAP_MAXIMUMINPUTFRAMES, 1},
-                                           CapabilityCase{FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION, 0},
-                                           CapabilityCase{0, 0}, CapabilityCase{1, 0}, CapabilityCase{4, 0},
-                                           CapabilityCase{6, 0}, CapabilityCase{9, 0}, CapabilityCase{12, 0},
-                                           CapabilityCase{15, 0}, CapabilityCase{17, 0}, CapabilityCase{255, 0},
+                                           CapabilityCase{FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION, 0}, CapabilityCase{0, 0},
+                                           CapabilityCase{1, 0}, CapabilityCase{4, 0}, CapabilityCase{6, 0},
+                                           CapabilityCase{9, 0}, CapabilityCase{12, 0}, CapabilityCase{15, 0},
+                                           CapabilityCase{17, 0}, CapabilityCase{255, 0},
                                            CapabilityCase{0xFFFFFFFFu, 0}),
                          [](const ::testing::TestParamInfo<CapabilityCase>& info) {
                              return "Capability" + std::to_string(info.param.capability);
@@ -67,8 +68,7 @@ class InputStatusTest : public GlPluginTest, public ::testing::WithParamInterfac
 
 TEST_P(InputStatusTest, OnlyChannelZeroIsInUse) {
     auto instance = newInstance();
-    ASSERT_TRUE(instance) << instance.error();
-    EXPECT_TRUE(IsAnswer32(request(FF_GETINPUTSTATUS, GetParam().channel, instance->handle()), GetParam().answer));
+    EXPECT_TRUE(IsAnswer32(request(FF_GETINPUTSTATUS, GetParam().channel, instance.handle()), GetParam().answer));
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, InputStatusTest,

@@ -18,7 +18,8 @@ FFMixed lowHalfWithGarbageAbove(FFUInt32 value) {
 using MixedInputWidthTest = GlPluginTest;
 
 TEST_F(MixedInputWidthTest, QueriesReadOnlyTheLowHalf) {
-    const auto* name = static_cast<const char*>(plugin().call(FF_GETPARAMETERNAME, lowHalfWithGarbageAbove(4)).PointerValue);
+    const auto* name =
+        static_cast<const char*>(plugin().call(FF_GETPARAMETERNAME, lowHalfWithGarbageAbove(4)).PointerValue);
     ASSERT_NE(name, nullptr);
     EXPECT_STREQ(name, "Fly-Eye");
     EXPECT_TRUE(IsFloatAnswer(plugin().call(FF_GETPARAMETERDEFAULT, lowHalfWithGarbageAbove(4)), 0.5f));
@@ -28,20 +29,19 @@ TEST_F(MixedInputWidthTest, QueriesReadOnlyTheLowHalf) {
 
 TEST_F(MixedInputWidthTest, InstanceRequestsReadOnlyTheLowHalf) {
     auto instance = newInstance();
-    ASSERT_TRUE(instance) << instance.error();
-    EXPECT_TRUE(IsFloatAnswer(plugin().call(FF_GETPARAMETER, lowHalfWithGarbageAbove(4), instance->handle()), 0.5f));
-    EXPECT_TRUE(IsAnswer32(plugin().call(FF_GETINPUTSTATUS, lowHalfWithGarbageAbove(0), instance->handle()),
-                           FF_INPUT_INUSE));
-    const auto* text =
-        static_cast<const char*>(plugin().call(FF_GETPARAMETERDISPLAY, lowHalfWithGarbageAbove(4), instance->handle()).PointerValue);
+    EXPECT_TRUE(IsFloatAnswer(plugin().call(FF_GETPARAMETER, lowHalfWithGarbageAbove(4), instance.handle()), 0.5f));
+    EXPECT_TRUE(
+        IsAnswer32(plugin().call(FF_GETINPUTSTATUS, lowHalfWithGarbageAbove(0), instance.handle()), FF_INPUT_INUSE));
+    const auto* text = static_cast<const char*>(
+        plugin().call(FF_GETPARAMETERDISPLAY, lowHalfWithGarbageAbove(4), instance.handle()).PointerValue);
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "0.500000");
 
     SetParameterStruct change{};
     change.ParameterNumber = 6;
     change.NewParameterValue = lowHalfWithGarbageAbove(floatBits(0.125f));
-    EXPECT_TRUE(IsSuccess(requestWith(FF_SETPARAMETER, &change, instance->handle())));
-    EXPECT_TRUE(IsFloatAnswer(getParameter(instance->handle(), 6), 0.125f));
+    EXPECT_TRUE(IsSuccess(requestWith(FF_SETPARAMETER, &change, instance.handle())));
+    EXPECT_TRUE(IsFloatAnswer(getParameter(instance.handle(), 6), 0.125f));
 }
 
 }  // namespace

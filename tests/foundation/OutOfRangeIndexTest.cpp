@@ -19,11 +19,17 @@ std::string indexName(const ::testing::TestParamInfo<FFUInt32>& info) {
 
 class DeclaredIndexOutsideTest : public PluginTest, public ::testing::WithParamInterface<FFUInt32> {};
 
-TEST_P(DeclaredIndexOutsideTest, HasNoName) { EXPECT_TRUE(IsNullAnswer(request(FF_GETPARAMETERNAME, GetParam()))); }
+TEST_P(DeclaredIndexOutsideTest, HasNoName) {
+    EXPECT_TRUE(IsNullAnswer(request(FF_GETPARAMETERNAME, GetParam())));
+}
 
-TEST_P(DeclaredIndexOutsideTest, HasNoDefault) { EXPECT_TRUE(IsFail(request(FF_GETPARAMETERDEFAULT, GetParam()))); }
+TEST_P(DeclaredIndexOutsideTest, HasNoDefault) {
+    EXPECT_TRUE(IsFail(request(FF_GETPARAMETERDEFAULT, GetParam())));
+}
 
-TEST_P(DeclaredIndexOutsideTest, HasNoType) { EXPECT_TRUE(IsFail(request(FF_GETPARAMETERTYPE, GetParam()))); }
+TEST_P(DeclaredIndexOutsideTest, HasNoType) {
+    EXPECT_TRUE(IsFail(request(FF_GETPARAMETERTYPE, GetParam())));
+}
 
 TEST_P(DeclaredIndexOutsideTest, HasNoRangeAndTheRecordIsLeftAlone) {
     GetRangeStruct query{};
@@ -41,22 +47,19 @@ class InstanceIndexOutsideTest : public GlPluginTest, public ::testing::WithPara
 
 TEST_P(InstanceIndexOutsideTest, SetSucceedsAndChangesNothing) {
     auto instance = newInstance();
-    ASSERT_TRUE(instance) << instance.error();
-    EXPECT_TRUE(IsSuccess(setParameter(instance->handle(), GetParam(), 0.9f)));
-    EXPECT_EQ(storedBits(instance->handle()), defaultStoreBits());
-    EXPECT_TRUE(IsFloatAnswer(getParameter(instance->handle(), GetParam()), 0.0f));
+    EXPECT_TRUE(IsSuccess(setParameter(instance.handle(), GetParam(), 0.9f)));
+    EXPECT_EQ(storedBits(instance.handle()), defaultStoreBits());
+    EXPECT_TRUE(IsFloatAnswer(getParameter(instance.handle(), GetParam()), 0.0f));
 }
 
 TEST_P(InstanceIndexOutsideTest, GetAnswersZero) {
     auto instance = newInstance();
-    ASSERT_TRUE(instance) << instance.error();
-    EXPECT_TRUE(IsFloatAnswer(getParameter(instance->handle(), GetParam()), 0.0f));
+    EXPECT_TRUE(IsFloatAnswer(getParameter(instance.handle(), GetParam()), 0.0f));
 }
 
 TEST_P(InstanceIndexOutsideTest, HasNoDisplayText) {
     auto instance = newInstance();
-    ASSERT_TRUE(instance) << instance.error();
-    EXPECT_TRUE(IsNullAnswer(request(FF_GETPARAMETERDISPLAY, GetParam(), instance->handle())));
+    EXPECT_TRUE(IsNullAnswer(request(FF_GETPARAMETERDISPLAY, GetParam(), instance.handle())));
 }
 
 // A write past the store would land in the state behind it (the bar phases, the clocks):
@@ -64,20 +67,18 @@ TEST_P(InstanceIndexOutsideTest, HasNoDisplayText) {
 TEST_P(InstanceIndexOutsideTest, SetLeavesTheNextFrameAsItWouldHaveBeen) {
     auto control = newInstance();
     auto probed = newInstance();
-    ASSERT_TRUE(control) << control.error();
-    ASSERT_TRUE(probed) << probed.error();
     FrameRig rig = newFrameRig();
     // Bars on and shifted, so that their phases show in the picture.
     for (FFUInt32 index : {8u, 9u, 11u, 12u}) {
-        ASSERT_TRUE(IsSuccess(setParameter(control->handle(), index, 0.5f)));
-        ASSERT_TRUE(IsSuccess(setParameter(probed->handle(), index, 0.5f)));
+        ASSERT_TRUE(IsSuccess(setParameter(control.handle(), index, 0.5f)));
+        ASSERT_TRUE(IsSuccess(setParameter(probed.handle(), index, 0.5f)));
     }
-    ASSERT_TRUE(IsSuccess(setParameter(probed->handle(), GetParam(), 0.37f)));
+    ASSERT_TRUE(IsSuccess(setParameter(probed.handle(), GetParam(), 0.37f)));
 
-    ASSERT_EQ(rig.render(*control), FF_SUCCESS);
+    ASSERT_EQ(rig.render(control), FF_SUCCESS);
     const host::Image expected = rig.readBack();
-    ASSERT_EQ(rig.render(*probed), FF_SUCCESS);
-    EXPECT_TRUE(SamePicture(expected, rig.readBack()));
+    ASSERT_EQ(rig.render(probed), FF_SUCCESS);
+    EXPECT_TRUE(test_support::probeSamePicture(expected, rig.readBack(), test_support::kExactChannels));
 }
 
 INSTANTIATE_TEST_SUITE_P(Indices, InstanceIndexOutsideTest, kIndicesOutside, indexName);

@@ -1,5 +1,5 @@
 // The display text a host shows for a value: "%f" form while it fits in 15 characters,
-// "%g" form beyond, always NUL-terminated within the shared 16-byte buffer.
+// "%g" form beyond, always NUL-terminated within the instance's 16-byte buffer.
 #include <cstring>
 #include <limits>
 #include <string>
@@ -17,16 +17,17 @@ struct DisplayCase {
     const char* text;
 };
 
-std::ostream& operator<<(std::ostream& out, const DisplayCase& c) { return out << c.label << " -> \"" << c.text << "\""; }
+std::ostream& operator<<(std::ostream& out, const DisplayCase& c) {
+    return out << c.label << " -> \"" << c.text << "\"";
+}
 
 class DisplayTextTest : public GlPluginTest, public ::testing::WithParamInterface<DisplayCase> {};
 
 TEST_P(DisplayTextTest, ShowsTheStoredValue) {
     auto instance = newInstance();
-    ASSERT_TRUE(instance) << instance.error();
-    ASSERT_TRUE(IsSuccess(setParameter(instance->handle(), 3, GetParam().value)));
+    ASSERT_TRUE(IsSuccess(setParameter(instance.handle(), 3, GetParam().value)));
 
-    const char* text = displayText(instance->handle(), 3);
+    const char* text = displayText(instance.handle(), 3);
     ASSERT_NE(text, nullptr);
     // Only the 16 bytes of the buffer may be read: the terminator must be among them.
     ASSERT_NE(std::memchr(text, '\0', kDisplayBufferSize), nullptr)
@@ -53,45 +54,45 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{"NaN", std::numeric_limits<float>::quiet_NaN(), "nan"}),
     [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.label); });
 
-using SharedDisplayBufferTest = GlPluginTest;
+using InstanceDisplayBufferTest = GlPluginTest;
 
-TEST_F(SharedDisplayBufferTest, SecondRequestOverwritesTheFirstText) {
+TEST_F(InstanceDisplayBufferTest, SecondRequestOverwritesTheFirstText) {
     auto instance = newInstance();
-    ASSERT_TRUE(instance) << instance.error();
-    const char* first = displayText(instance->handle(), 0);
+    const char* first = displayText(instance.handle(), 0);
     ASSERT_NE(first, nullptr);
     ASSERT_STREQ(first, "0.000000");
-    const char* second = displayText(instance->handle(), 4);
+    const char* second = displayText(instance.handle(), 4);
     EXPECT_EQ(second, first);
     EXPECT_STREQ(first, "0.500000");
 }
 
-TEST_F(SharedDisplayBufferTest, IsOneBufferForAllInstances) {
+// Hosts keep the text until they ask the same instance again, which may be after asking another.
+TEST_F(InstanceDisplayBufferTest, AnotherInstanceRequestLeavesTheTextAsItWas) {
     auto a = newInstance();
     auto b = newInstance();
-    ASSERT_TRUE(a) << a.error();
-    ASSERT_TRUE(b) << b.error();
-    ASSERT_TRUE(IsSuccess(setParameter(a->handle(), 3, 1.5f)));
-    ASSERT_TRUE(IsSuccess(setParameter(b->handle(), 3, -0.25f)));
-    const char* fromA = displayText(a->handle(), 3);
+    ASSERT_TRUE(IsSuccess(setParameter(a.handle(), 3, 1.5f)));
+    ASSERT_TRUE(IsSuccess(setParameter(b.handle(), 3, -0.25f)));
+    const char* fromA = displayText(a.handle(), 3);
     ASSERT_NE(fromA, nullptr);
     ASSERT_STREQ(fromA, "1.500000");
-    const char* fromB = displayText(b->handle(), 3);
-    EXPECT_EQ(fromB, fromA);
-    EXPECT_STREQ(fromA, "-0.250000");
+    const char* fromB = displayText(b.handle(), 3);
+    ASSERT_NE(fromB, nullptr);
+    EXPECT_NE(fromB, fromA);
+    EXPECT_STREQ(fromB, "-0.250000");
+    EXPECT_STREQ(fromA, "1.500000");
 }
 
-TEST_F(SharedDisplayBufferTest, ShortTextAfterLongOneLeavesNoTailBehind) {
+TEST_F(InstanceDisplayBufferTest, ShortTextAfterLongOneLeavesNoTailBehind) {
     auto instance = newInstance();
-    ASSERT_TRUE(instance) << instance.error();
-    ASSERT_TRUE(IsSuccess(setParameter(instance->handle(), 3, 12345678.0f)));
-    const char* text = displayText(instance->handle(), 3);
+    ASSERT_TRUE(IsSuccess(setParameter(instance.handle(), 3, 12345678.0f)));
+    const char* text = displayText(instance.handle(), 3);
     ASSERT_NE(text, nullptr);
     ASSERT_STREQ(text, "12345678.000000");
-    ASSERT_TRUE(IsSuccess(setParameter(instance->handle(), 3, 1e9f)));
-    ASSERT_EQ(displayText(instance->handle(), 3), text);
+    ASSERT_TRUE(IsSuccess(setParameter(instance.handle(), 3, 1e9f)));
+    ASSERT_EQ(displayText(instance.handle(), 3), text);
     // The buffer is cleared before each text: every byte after the terminator is NUL.
-    for (size_t i = std::strlen("1e+09"); i < kDisplayBufferSize; ++i) EXPECT_EQ(text[i], '\0') << "byte " << i;
+    for (size_t i = std::strlen("1e+09"); i < kDisplayBufferSize; ++i)
+        EXPECT_EQ(text[i], '\0') << "byte " << i;
 }
 
 }  // namespace

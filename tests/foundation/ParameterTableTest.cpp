@@ -11,14 +11,17 @@ namespace {
 std::string rowName(const ::testing::TestParamInfo<ParameterRow>& info) {
     std::string name = std::to_string(info.param.index) + "_";
     for (const char* c = info.param.name; *c; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
     }
     return name;
 }
 
 using ParameterCountTest = PluginTest;
 
-TEST_F(ParameterCountTest, FifteenParameters) { EXPECT_TRUE(IsAnswer32(request(FF_GETNUMPARAMETERS, 0), 15)); }
+TEST_F(ParameterCountTest, FifteenParameters) {
+    EXPECT_TRUE(IsAnswer32(request(FF_GETNUMPARAMETERS, 0), 15));
+}
 
 class DeclaredParameterTest : public PluginTest, public ::testing::WithParamInterface<ParameterRow> {};
 
@@ -53,14 +56,12 @@ class NewInstanceParameterTest : public GlPluginTest, public ::testing::WithPara
 
 TEST_P(NewInstanceParameterTest, ValueIsTheDefault) {
     auto instance = newInstance();
-    ASSERT_TRUE(instance) << instance.error();
-    EXPECT_TRUE(IsFloatAnswer(getParameter(instance->handle(), GetParam().index), GetParam().defaultValue));
+    EXPECT_TRUE(IsFloatAnswer(getParameter(instance.handle(), GetParam().index), GetParam().defaultValue));
 }
 
 TEST_P(NewInstanceParameterTest, DisplayIsTheDefaultInFixedPointForm) {
     auto instance = newInstance();
-    ASSERT_TRUE(instance) << instance.error();
-    const char* text = displayText(instance->handle(), GetParam().index);
+    const char* text = displayText(instance.handle(), GetParam().index);
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, GetParam().defaultDisplay);
 }

@@ -3,51 +3,42 @@
 #include <dlfcn.h>
 
 #include "host/MixedValue.h"
+#include "tests/support/ValueOrFail.h"
 
 namespace fractalume::foundation {
 
-const std::array<ParameterRow, kParameterCount> kParameterRows = {{
-    {0, "Lucy", 0.0f, "0.000000"},
-    {1, "Tile Shuffle", 0.0f, "0.000000"},
-    {2, "Hue", 0.0f, "0.000000"},
-    {3, "Beat Pulse", 0.0f, "0.000000"},
-    {4, "Fly-Eye", 0.5f, "0.500000"},
-    {5, "Dir Blur", 0.0f, "0.000000"},
-    {6, "Blur Vibe", 0.0f, "0.000000"},
-    {7, "Cell Spin", 0.0f, "0.000000"},
-    {8, "HBars Count", 0.0f, "0.000000"},
-    {9, "HBars Level", 0.0f, "0.000000"},
-    {10, "HBars Speed", 0.0f, "0.000000"},
-    {11, "VBars Count", 0.0f, "0.000000"},
-    {12, "VBars Level", 0.0f, "0.000000"},
-    {13, "VBars Speed", 0.0f, "0.000000"},
-    {14, "Trails", 0.0f, "0.000000"},
-}};
-
-const char* pluginPath() { return FRACTALUME_PLUGIN; }
+std::string pluginPath() {
+    return test_support::builtPluginPath();
+}
 
 std::array<FFUInt32, kParameterCount> defaultStoreBits() {
     std::array<FFUInt32, kParameterCount> bits{};
-    for (const ParameterRow& row : kParameterRows) bits[row.index] = floatBits(row.defaultValue);
+    for (const ParameterRow& row : kParameterRows)
+        bits[row.index] = floatBits(row.defaultValue);
     return bits;
 }
 
 void PluginTest::SetUp() {
     // A library still mapped from an earlier test would carry its prototype and loader state
     // over, and "the first request" would not be the first.
-    if (void* stale = dlopen(pluginPath(), RTLD_NOW | RTLD_NOLOAD)) {
+    if (void* stale = dlopen(pluginPath().c_str(), RTLD_NOW | RTLD_NOLOAD)) {
         dlclose(stale);
         FAIL() << pluginPath() << " is still loaded from an earlier test: dlclose did not unload it";
     }
-    auto opened = host::PluginLibrary::open(pluginPath(), host::SymbolVisibility::Local);
-    ASSERT_TRUE(opened.ok()) << opened.error();
-    library_.emplace(std::move(opened).value());
+    load();
+}
+
+void PluginTest::load() {
+    library_.emplace(
+        test_support::valueOrFail(host::PluginLibrary::open(pluginPath(), host::SymbolVisibility::Local), "plugin"));
 }
 
 void PluginTest::TearDown() {
-    if (!library_) return;
+    if (!library_ && !session_)
+        return;
     EXPECT_TRUE(IsSuccess(request(FF_DEINITIALISE, 0)));
     library_.reset();
+    session_.reset();
 }
 
 FFMixed PluginTest::setParameterBits(FFInstanceID instance, FFUInt32 index, FFUInt32 bits) const {
@@ -59,7 +50,8 @@ FFMixed PluginTest::setParameterBits(FFInstanceID instance, FFUInt32 index, FFUI
 
 std::array<FFUInt32, kParameterCount> PluginTest::storedBits(FFInstanceID instance) const {
     std::array<FFUInt32, kParameterCount> bits{};
-    for (FFUInt32 index = 0; index < kParameterCount; ++index) bits[index] = getParameter(instance, index).UIntValue;
+    for (FFUInt32 index = 0; index < kParameterCount; ++index)
+        bits[index] = getParameter(instance, index).UIntValue;
     return bits;
 }
 

@@ -15,16 +15,17 @@ struct NullHandleCase {
     Input input;
 };
 
-std::ostream& operator<<(std::ostream& out, const NullHandleCase& c) { return out << "code " << c.code << " " << c.input; }
+std::ostream& operator<<(std::ostream& out, const NullHandleCase& c) {
+    return out << "code " << c.code << " " << c.input;
+}
 
 class NullHandleTest : public GlPluginTest, public ::testing::WithParamInterface<NullHandleCase> {};
 
 TEST_P(NullHandleTest, FailsAndTouchesNoInstance) {
     auto bystander = newInstance();
-    ASSERT_TRUE(bystander) << bystander.error();
     RequestInputs inputs;
     EXPECT_TRUE(IsFail(plugin().call(GetParam().code, inputs.make(GetParam().input), nullptr)));
-    EXPECT_EQ(storedBits(bystander->handle()), defaultStoreBits());
+    EXPECT_EQ(storedBits(bystander.handle()), defaultStoreBits());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,11 +50,10 @@ TEST_P(UnknownCodeTest, FailsWithoutAnInstance) {
 
 TEST_P(UnknownCodeTest, FailsOnALiveInstanceAndLeavesItAlone) {
     auto instance = newInstance();
-    ASSERT_TRUE(instance) << instance.error();
-    EXPECT_TRUE(IsFail(request(GetParam(), 0, instance->handle())));
-    EXPECT_TRUE(IsFail(request(GetParam(), 3, instance->handle())));
-    EXPECT_EQ(storedBits(instance->handle()), defaultStoreBits());
-    EXPECT_TRUE(IsAnswer32(request(FF_GETINPUTSTATUS, 0, instance->handle()), FF_INPUT_INUSE));
+    EXPECT_TRUE(IsFail(request(GetParam(), 0, instance.handle())));
+    EXPECT_TRUE(IsFail(request(GetParam(), 3, instance.handle())));
+    EXPECT_EQ(storedBits(instance.handle()), defaultStoreBits());
+    EXPECT_TRUE(IsAnswer32(request(FF_GETINPUTSTATUS, 0, instance.handle()), FF_INPUT_INUSE));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, UnknownCodeTest,

@@ -9,9 +9,9 @@
 namespace fractalume::foundation {
 
 enum class Input {
-    Zero,             // UIntValue 0, the upper half zero as well
-    Null,             // a null pointer
-    Index0,           // parameter index 0 in UIntValue
+    Zero,    // UIntValue 0, the upper half zero as well
+    Null,    // a null pointer
+    Index0,  // parameter index 0 in UIntValue
     Index14,
     Index15,
     Capability5,

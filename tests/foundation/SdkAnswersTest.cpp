@@ -25,12 +25,11 @@ class SdkAnswerTest : public GlPluginTest, public ::testing::WithParamInterface<
 
 TEST_P(SdkAnswerTest, AnswersAndLeavesTheStoreAlone) {
     auto instance = newInstance();
-    ASSERT_TRUE(instance) << instance.error();
     RequestInputs inputs;
     const SdkCase& c = GetParam();
-    EXPECT_TRUE(IsAnswer32(plugin().call(c.code, inputs.make(c.input), c.onInstance ? instance->handle() : nullptr),
-                           c.answer));
-    EXPECT_EQ(storedBits(instance->handle()), defaultStoreBits());
+    EXPECT_TRUE(
+        IsAnswer32(plugin().call(c.code, inputs.make(c.input), c.onInstance ? instance.handle() : nullptr), c.answer));
+    EXPECT_EQ(storedBits(instance.handle()), defaultStoreBits());
 }
 
 constexpr bool kOnInstance = true;
@@ -99,7 +98,9 @@ struct StringRequestCase {
     const char* text;  // what the buffer holds afterwards; null: left untouched
 };
 
-std::ostream& operator<<(std::ostream& out, const StringRequestCase& c) { return out << c.label; }
+std::ostream& operator<<(std::ostream& out, const StringRequestCase& c) {
+    return out << c.label;
+}
 
 class StringRequestTest : public PluginTest, public ::testing::WithParamInterface<StringRequestCase> {};
 
@@ -114,34 +115,33 @@ TEST_P(StringRequestTest, WritesWithinTheBufferAndNoFurther) {
 
     EXPECT_TRUE(IsAnswer32(requestWith(c.code, &query), c.answer));
     if (c.text == nullptr) {
-        for (size_t i = 0; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], 'x') << "byte " << i << " was written";
+        for (size_t i = 0; i < sizeof buffer; ++i)
+            ASSERT_EQ(buffer[i], 'x') << "byte " << i << " was written";
         return;
     }
     ASSERT_NE(std::memchr(buffer, '\0', c.maxToWrite), nullptr) << "no NUL within maxToWrite bytes";
     EXPECT_STREQ(buffer, c.text);
-    for (size_t i = std::strlen(c.text) + 1; i < sizeof buffer; ++i) EXPECT_EQ(buffer[i], 'x') << "byte " << i;
+    for (size_t i = std::strlen(c.text) + 1; i < sizeof buffer; ++i)
+        EXPECT_EQ(buffer[i], 'x') << "byte " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, StringRequestTest,
-    ::testing::Values(StringRequestCase{"GroupIsEmpty", FF_GET_PARAM_GROUP, 0, 16, false, FF_SUCCESS, ""},
-                      StringRequestCase{"GroupOfLast", FF_GET_PARAM_GROUP, 14, 32, false, FF_SUCCESS, ""},
-                      StringRequestCase{"GroupOutside", FF_GET_PARAM_GROUP, 15, 16, false, FF_FAIL, nullptr},
-                      StringRequestCase{"GroupNullAddress", FF_GET_PARAM_GROUP, 0, 16, true, FF_FAIL, nullptr},
-                      StringRequestCase{"GroupNoRoom", FF_GET_PARAM_GROUP, 0, 0, false, FF_FAIL, nullptr},
-                      StringRequestCase{"NameFits", FF_GET_PARAM_DISPLAY_NAME, 0, 16, false, FF_SUCCESS, "Lucy"},
-                      StringRequestCase{"NameLongest", FF_GET_PARAM_DISPLAY_NAME, 1, 13, false, FF_SUCCESS,
-                                        "Tile Shuffle"},
-                      StringRequestCase{"NameCut", FF_GET_PARAM_DISPLAY_NAME, 1, 5, false, FF_SUCCESS, "Tile"},
-                      StringRequestCase{"NameRoomForNulOnly", FF_GET_PARAM_DISPLAY_NAME, 14, 1, false, FF_SUCCESS,
-                                        ""},
-                      StringRequestCase{"NameOfLast", FF_GET_PARAM_DISPLAY_NAME, 14, 32, false, FF_SUCCESS,
-                                        "Trails"},
-                      StringRequestCase{"NameOutside", FF_GET_PARAM_DISPLAY_NAME, 15, 16, false, FF_FAIL, nullptr},
-                      StringRequestCase{"NameIndexMax", FF_GET_PARAM_DISPLAY_NAME, 0xFFFFFFFFu, 16, false, FF_FAIL,
-                                        nullptr},
-                      StringRequestCase{"NameNullAddress", FF_GET_PARAM_DISPLAY_NAME, 0, 16, true, FF_FAIL, nullptr},
-                      StringRequestCase{"NameNoRoom", FF_GET_PARAM_DISPLAY_NAME, 0, 0, false, FF_FAIL, nullptr}),
+    ::testing::Values(
+        StringRequestCase{"GroupIsEmpty", FF_GET_PARAM_GROUP, 0, 16, false, FF_SUCCESS, ""},
+        StringRequestCase{"GroupOfLast", FF_GET_PARAM_GROUP, 14, 32, false, FF_SUCCESS, ""},
+        StringRequestCase{"GroupOutside", FF_GET_PARAM_GROUP, 15, 16, false, FF_FAIL, nullptr},
+        StringRequestCase{"GroupNullAddress", FF_GET_PARAM_GROUP, 0, 16, true, FF_FAIL, nullptr},
+        StringRequestCase{"GroupNoRoom", FF_GET_PARAM_GROUP, 0, 0, false, FF_FAIL, nullptr},
+        StringRequestCase{"NameFits", FF_GET_PARAM_DISPLAY_NAME, 0, 16, false, FF_SUCCESS, "Lucy"},
+        StringRequestCase{"NameLongest", FF_GET_PARAM_DISPLAY_NAME, 1, 13, false, FF_SUCCESS, "Tile Shuffle"},
+        StringRequestCase{"NameCut", FF_GET_PARAM_DISPLAY_NAME, 1, 5, false, FF_SUCCESS, "Tile"},
+        StringRequestCase{"NameRoomForNulOnly", FF_GET_PARAM_DISPLAY_NAME, 14, 1, false, FF_SUCCESS, ""},
+        StringRequestCase{"NameOfLast", FF_GET_PARAM_DISPLAY_NAME, 14, 32, false, FF_SUCCESS, "Trails"},
+        StringRequestCase{"NameOutside", FF_GET_PARAM_DISPLAY_NAME, 15, 16, false, FF_FAIL, nullptr},
+        StringRequestCase{"NameIndexMax", FF_GET_PARAM_DISPLAY_NAME, 0xFFFFFFFFu, 16, false, FF_FAIL, nullptr},
+        StringRequestCase{"NameNullAddress", FF_GET_PARAM_DISPLAY_NAME, 0, 16, true, FF_FAIL, nullptr},
+        StringRequestCase{"NameNoRoom", FF_GET_PARAM_DISPLAY_NAME, 0, 0, false, FF_FAIL, nullptr}),
     [](const ::testing::TestParamInfo<StringRequestCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -40,8 +40,9 @@ TEST_F(Presets, RenderTakesThePresetAsItTakesTheSameSets) {
     ASSERT_EQ(render("set.png", kSameAsSet).exitStatus, 0);
     ASSERT_EQ(render("plain.png", {}).exitStatus, 0);
     const host::Image picture = loadPng(folder.path("preset.png"));
-    EXPECT_TRUE(imagesNear(picture, loadPng(folder.path("set.png")), 0));
-    EXPECT_FALSE(imagesNear(picture, loadPng(folder.path("plain.png")), 8)) << "the preset changed nothing";
+    EXPECT_TRUE(probeSamePicture(loadPng(folder.path("set.png")), picture, kExactChannels));
+    EXPECT_FALSE(probeSamePicture(loadPng(folder.path("plain.png")), picture, ChannelTolerance{kStoredChannelBits, 8}))
+        << "the preset changed nothing";
 }
 
 TEST_F(Presets, SetOverridesThePresetWhereverItIsGiven) {
@@ -52,8 +53,8 @@ TEST_F(Presets, SetOverridesThePresetWhereverItIsGiven) {
     ASSERT_EQ(render("after.png", {"--preset", folder.path("look.json"), "--set", "Hue=0.6"}).exitStatus, 0);
     ASSERT_EQ(render("before.png", {"--set", "Hue=0.6", "--preset", folder.path("look.json")}).exitStatus, 0);
     const host::Image picture = loadPng(folder.path("expected.png"));
-    EXPECT_TRUE(imagesNear(loadPng(folder.path("after.png")), picture, 0));
-    EXPECT_TRUE(imagesNear(loadPng(folder.path("before.png")), picture, 0));
+    EXPECT_TRUE(probeSamePicture(picture, loadPng(folder.path("after.png")), kExactChannels));
+    EXPECT_TRUE(probeSamePicture(picture, loadPng(folder.path("before.png")), kExactChannels));
 }
 
 TEST_F(Presets, SheetTilesStartFromThePresetInsteadOfTheDefaults) {
@@ -71,7 +72,7 @@ TEST_F(Presets, SheetTilesStartFromThePresetInsteadOfTheDefaults) {
     ASSERT_EQ(defaults.exitStatus, 0) << defaults.err;
     ASSERT_EQ(run("turned.png", {"--preset", folder.path("turned.json")}).exitStatus, 0);
     const host::Image plain = loadPng(folder.path("plain.png"));
-    EXPECT_TRUE(imagesNear(loadPng(folder.path("defaults.png")), plain, 0));
+    EXPECT_TRUE(probeSamePicture(plain, loadPng(folder.path("defaults.png")), kExactChannels));
     const host::Image turned = loadPng(folder.path("turned.png"));
     ASSERT_EQ(turned.width(), plain.width());
     // The Lucy row (the first) sets no Hue of its own, so its tiles take the preset's turn.

@@ -29,29 +29,30 @@ protected:
 TEST_F(RenderCommand, TheTestCardIsTheInputWhenNoneIsGiven) {
     const auto result = render({"-o", folder.path("card.png"), "--size", "160x90", "--frames", "2"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_TRUE(imagesNear(loadPng(folder.path("card.png")), host::makeTestCard(160, 90), kChannelTolerance));
+    EXPECT_TRUE(probeSamePicture(host::makeTestCard(160, 90), loadPng(folder.path("card.png"))));
 }
 
 TEST_F(RenderCommand, AMarkedCornerStaysWhereItWas) {
     host::Image marked(48, 32, kBlack);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) marked.setPixel(x, y, kRed);
+        for (int x = 0; x < 8; ++x)
+            marked.setPixel(x, y, kRed);
     writePng(marked, folder.path("marked.png"));
     const auto result = render({"-i", folder.path("marked.png"), "-o", folder.path("out.png"), "--frames", "2"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     const host::Image out = loadPng(folder.path("out.png"));
     ASSERT_EQ(out.width(), 48) << "the output takes the input's size";
     ASSERT_EQ(out.height(), 32);
-    EXPECT_TRUE(pixelNear(out, 3, 3, kRed)) << "top left";
-    EXPECT_TRUE(pixelNear(out, 44, 3, kBlack)) << "top right";
-    EXPECT_TRUE(pixelNear(out, 3, 28, kBlack)) << "bottom left";
-    EXPECT_TRUE(pixelNear(out, 44, 28, kBlack)) << "bottom right";
+    EXPECT_TRUE(probeImagePixel(out, 3, 3, kRed)) << "top left";
+    EXPECT_TRUE(probeImagePixel(out, 44, 3, kBlack)) << "top right";
+    EXPECT_TRUE(probeImagePixel(out, 3, 28, kBlack)) << "bottom left";
+    EXPECT_TRUE(probeImagePixel(out, 44, 28, kBlack)) << "bottom right";
 }
 
 TEST_F(RenderCommand, SetReachesThePluginByNameInAnyCaseOrByIndex) {
     const std::string red = solidPicture("red.png", kRed);
     ASSERT_EQ(render({"-i", red, "-o", folder.path("plain.png"), "--frames", "1"}).exitStatus, 0);
-    EXPECT_TRUE(pixelNear(loadPng(folder.path("plain.png")), 16, 16, kRed)) << "Hue at its default keeps red";
+    EXPECT_TRUE(probeImagePixel(loadPng(folder.path("plain.png")), 16, 16, kRed)) << "Hue at its default keeps red";
 
     const auto byName = render({"-i", red, "-o", folder.path("name.png"), "--frames", "1", "--set", "Hue=0.11111"});
     ASSERT_EQ(byName.exitStatus, 0) << byName.err;
@@ -59,18 +60,19 @@ TEST_F(RenderCommand, SetReachesThePluginByNameInAnyCaseOrByIndex) {
     EXPECT_LT(turned.r, 0.5f) << "Hue turns three times its value: 1/9 takes red a third of the way round, to green";
     EXPECT_GT(turned.g, 0.5f);
 
-    ASSERT_EQ(render({"-i", red, "-o", folder.path("lower.png"), "--frames", "1", "--set", "  hUE = 0.11111"}).exitStatus, 0);
+    ASSERT_EQ(
+        render({"-i", red, "-o", folder.path("lower.png"), "--frames", "1", "--set", "  hUE = 0.11111"}).exitStatus, 0);
     ASSERT_EQ(render({"-i", red, "-o", folder.path("index.png"), "--frames", "1", "--set", "2=0.11111"}).exitStatus, 0);
     const host::Image reference = loadPng(folder.path("name.png"));
-    EXPECT_TRUE(imagesNear(loadPng(folder.path("lower.png")), reference, 0));
-    EXPECT_TRUE(imagesNear(loadPng(folder.path("index.png")), reference, 0));
+    EXPECT_TRUE(probeSamePicture(reference, loadPng(folder.path("lower.png")), kExactChannels));
+    EXPECT_TRUE(probeSamePicture(reference, loadPng(folder.path("index.png")), kExactChannels));
 }
 
 TEST_F(RenderCommand, AnimateRampsAValueOverTheFrames) {
     const std::string red = solidPicture("red.png", kRed);
     std::filesystem::create_directory(folder.path("frames"));
-    const auto result = render({"-i", red, "-o", folder.path("frames/%02d.png"), "--frames", "3", "--animate",
-                                "Hue=0:0.22222"});
+    const auto result =
+        render({"-i", red, "-o", folder.path("frames/%02d.png"), "--frames", "3", "--animate", "Hue=0:0.22222"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     const host::RgbaF first = meanColour(loadPng(folder.path("frames/00.png")), 0, 0, 32, 32);
     const host::RgbaF middle = meanColour(loadPng(folder.path("frames/01.png")), 0, 0, 32, 32);
@@ -86,14 +88,15 @@ TEST_F(RenderCommand, ASequenceInComesOutFrameForFrameInOrder) {
     std::filesystem::create_directory(folder.path("out"));
     const host::Rgba8 colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
     // Numbered from 1, as many tools write them.
-    for (int i = 0; i < 3; ++i) writePng(host::Image(24, 16, colours[i]), folder.path("in/shot_" + std::to_string(i + 1) + ".png"));
+    for (int i = 0; i < 3; ++i)
+        writePng(host::Image(24, 16, colours[i]), folder.path("in/shot_" + std::to_string(i + 1) + ".png"));
     const auto result = render({"-i", folder.path("in/shot_%d.png"), "-o", folder.path("out/%03d.png")});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in", "in/shot_1.png", "in/shot_2.png", "in/shot_3.png", "out",
-                                                          "out/000.png", "out/001.png", "out/002.png"}));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in", "in/shot_1.png", "in/shot_2.png", "in/shot_3.png",
+                                                          "out", "out/000.png", "out/001.png", "out/002.png"}));
     for (int i = 0; i < 3; ++i) {
         const char name[] = {'o', 'u', 't', '/', '0', '0', static_cast<char>('0' + i), '.', 'p', 'n', 'g', 0};
-        EXPECT_TRUE(pixelNear(loadPng(folder.path(name)), 12, 8, colours[i])) << "frame " << i;
+        EXPECT_TRUE(probeImagePixel(loadPng(folder.path(name)), 12, 8, colours[i])) << "frame " << i;
     }
 }
 
@@ -104,7 +107,7 @@ TEST_F(RenderCommand, APictureOutputShowsTheLastFrameOfAShortInput) {
     const auto result = render({"-i", folder.path("in/%d.png"), "-o", folder.path("last.png"), "--frames", "50"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.err.find("rendered 2 frames"), std::string::npos) << result.err;
-    EXPECT_TRUE(pixelNear(loadPng(folder.path("last.png")), 12, 8, host::Rgba8{0, 0, 255, 255}));
+    EXPECT_TRUE(probeImagePixel(loadPng(folder.path("last.png")), 12, 8, host::Rgba8{0, 0, 255, 255}));
 }
 
 TEST_F(RenderCommand, SaysWhatItDidInOneLineWhenStandardErrorIsNotATerminal) {

@@ -25,9 +25,11 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra) 
         const auto equals = text.find('=');
         variables[text.substr(0, equals)] = text;
     }
-    for (const auto& text : extra) variables[text.substr(0, text.find('='))] = text;
+    for (const auto& text : extra)
+        variables[text.substr(0, text.find('='))] = text;
     std::vector<std::string> result;
-    for (auto& [name, text] : variables) result.push_back(text);
+    for (auto& [name, text] : variables)
+        result.push_back(text);
     return result;
 }
 
@@ -41,10 +43,12 @@ int spawn(const std::vector<std::string>& arguments, const std::vector<std::stri
     std::vector<std::string> argv = {fractalumeCommand()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argp, envp;
-    for (auto& a : argv) argp.push_back(a.data());
+    for (auto& a : argv)
+        argp.push_back(a.data());
     argp.push_back(nullptr);
     std::vector<std::string> env = environment;
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
     const int result = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
@@ -54,24 +58,35 @@ int spawn(const std::vector<std::string>& arguments, const std::vector<std::stri
 
 }  // namespace
 
-std::string fractalumeCommand() { return FRACTALUME_COMMAND; }
-std::string ourPlugin() { return FRACTALUME_PLUGIN; }
-std::string faultyPlugin() { return FAULTY_PLUGIN; }
+std::string fractalumeCommand() {
+    return FRACTALUME_COMMAND;
+}
+std::string ourPlugin() {
+    return FRACTALUME_PLUGIN;
+}
+std::string faultyPlugin() {
+    return FAULTY_PLUGIN;
+}
 
 int waitForExit(int pid) {
     int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    if (waitpid(pid, &status, 0) < 0)
+        return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
     return -1;
 }
 
-CommandResult runFractalume(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment) {
+CommandResult runFractalume(const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& extraEnvironment) {
     ScratchFolder captures;
     const std::string outPath = captures.path("out.txt"), errPath = captures.path("err.txt");
     CommandResult result;
     const int pid = spawn(arguments, environmentWith(extraEnvironment), outPath, errPath);
-    if (pid < 0) return result;
+    if (pid < 0)
+        return result;
     result.exitStatus = waitForExit(pid);
     result.out = readFile(outPath);
     result.err = readFile(errPath);
@@ -84,7 +99,8 @@ int startFractalume(const std::vector<std::string>& arguments, const std::string
 
 ScratchFolder::ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "fractalume-tool-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
 }
 
@@ -129,47 +145,6 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& contents) {
     std::ofstream file(path, std::ios::binary);
     file << contents;
-}
-
-namespace {
-std::string describe(host::Rgba8 c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
-           std::to_string(c.a) + ")";
-}
-int channelDistance(host::Rgba8 a, host::Rgba8 b) {
-    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
-}
-}  // namespace
-
-::testing::AssertionResult pixelNear(const host::Image& image, int x, int y, host::Rgba8 expected, int tolerance) {
-    if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
-        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is outside the " << image.width()
-                                             << "x" << image.height() << " picture";
-    const host::Rgba8 seen = image.pixel(x, y);
-    if (channelDistance(seen, expected) <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") from the top left: expected "
-                                         << describe(expected) << " +-" << tolerance << ", seen " << describe(seen);
-}
-
-::testing::AssertionResult imagesNear(const host::Image& seen, const host::Image& expected, int tolerance) {
-    if (seen.width() != expected.width() || seen.height() != expected.height())
-        return ::testing::AssertionFailure() << "size " << seen.width() << "x" << seen.height() << ", expected "
-                                             << expected.width() << "x" << expected.height();
-    int worst = 0, worstX = 0, worstY = 0;
-    for (int y = 0; y < seen.height(); ++y)
-        for (int x = 0; x < seen.width(); ++x) {
-            const int distance = channelDistance(seen.pixel(x, y), expected.pixel(x, y));
-            if (distance > worst) {
-                worst = distance;
-                worstX = x;
-                worstY = y;
-            }
-        }
-    if (worst <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "largest difference " << worst << " > " << tolerance << " at ("
-                                         << worstX << ", " << worstY << ") from the top left: expected "
-                                         << describe(expected.pixel(worstX, worstY)) << ", seen "
-                                         << describe(seen.pixel(worstX, worstY));
 }
 
 host::RgbaF meanColour(const host::Image& image, int x, int y, int width, int height) {

@@ -1,6 +1,6 @@
 // Running the built `fractalume` command as a person does (its own process, arguments, exit
-// status, standard output and error), scratch folders that clean up after themselves, and
-// pixel probes that say where a picture is wrong.
+// status, standard output and error), scratch folders that clean up after themselves, and the
+// pictures it writes. Pixels are checked with the shared probe (tests/support/PixelProbe.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "host/Image.h"
+#include "tests/support/PixelProbe.h"
 
 namespace fractalume::tool_tests {
+
+using namespace test_support;
 
 struct CommandResult {
     int exitStatus = -1;
@@ -51,15 +54,6 @@ host::Image loadPng(const std::string& path);
 void writePng(const host::Image& image, const std::string& path);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& contents);
-
-// 8-bit storage: a channel read back may differ by up to 3 steps from the value written.
-constexpr int kChannelTolerance = 3;
-
-// Success when every channel of (x, y) (from the top left) is within tolerance of expected.
-::testing::AssertionResult pixelNear(const host::Image& image, int x, int y, host::Rgba8 expected,
-                                     int tolerance = kChannelTolerance);
-// The largest channel difference between two pictures of one size, with where it is.
-::testing::AssertionResult imagesNear(const host::Image& seen, const host::Image& expected, int tolerance);
 
 // Average colour of a rectangle given by its top-left corner.
 host::RgbaF meanColour(const host::Image& image, int x, int y, int width, int height);

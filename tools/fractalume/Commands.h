@@ -38,6 +38,18 @@ struct SheetOptions {
     host::GlProfile profile = host::GlProfile::Compatibility;
 };
 
+struct PreviewOptions {
+    std::string plugin;
+    std::string input;  // empty: the test card
+    std::optional<FrameSize> size;  // empty: the window's own size
+    host::GlProfile profile = host::GlProfile::Compatibility;
+    std::string preset;
+    std::vector<ParameterSetting> settings;
+    bool fullScreen = false;
+    std::optional<int> monitor;
+    bool offscreen = false;  // a hidden window, on a private Xvfb when there is no display
+};
+
 struct CheckOptions {
     std::string plugin;
     // The GL part of the check runs in each profile listed, in this order.
@@ -47,6 +59,7 @@ struct CheckOptions {
 int runInfo(const InfoOptions& options);
 int runRender(const RenderOptions& options);
 int runSheet(const SheetOptions& options);
+int runPreview(const PreviewOptions& options);
 int runCheck(const CheckOptions& options);
 
 }  // namespace fractalume::tool

@@ -98,16 +98,20 @@ double parseRate(const std::string& text) {
 
 class VideoSource : public FrameSource {
 public:
-    VideoSource(const std::string& path, std::optional<FrameSize> size) : path_(path) {
-        const std::string why = "cannot read video '" + path + "'";
+    // A camera is a V4L2 device that ffmpeg reads through its v4l2 input.
+    VideoSource(const std::string& path, std::optional<FrameSize> size, bool camera = false) : path_(path) {
+        const std::string why = (camera ? "cannot open camera '" : "cannot read video '") + path + "'";
+        const std::vector<std::string> inputFormat =
+            camera ? std::vector<std::string>{"-f", "v4l2"} : std::vector<std::string>{};
         const std::string ffprobe = requireProgram("ffprobe", why);
         const std::string ffmpeg = requireProgram("ffmpeg", why);
         int status = 0;
-        const std::string streams = captureOutput({ffprobe, "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                                   "stream=width,height,avg_frame_rate,r_frame_rate,nb_frames:"
-                                                   "format=duration",
-                                                   "-of", "default=noprint_wrappers=1", path},
-                                                  &status);
+        std::vector<std::string> probe = {ffprobe, "-v", "error"};
+        probe.insert(probe.end(), inputFormat.begin(), inputFormat.end());
+        probe.insert(probe.end(), {"-select_streams", "v:0", "-show_entries",
+                                   "stream=width,height,avg_frame_rate,r_frame_rate,nb_frames:format=duration", "-of",
+                                   "default=noprint_wrappers=1", path});
+        const std::string streams = captureOutput(probe, &status);
         std::istringstream lines(streams);
         std::string line;
         double duration = 0;
@@ -126,21 +130,24 @@ public:
             } catch (const std::exception&) {
             }
         }
+        if (camera && (native_.width <= 0 || native_.height <= 0))
+            throw CommandError(why + ": ffmpeg cannot read it as a V4L2 camera");
         if (native_.width <= 0 || native_.height <= 0)
             throw CommandError("cannot read '" + path + "': not an image or a video that ffmpeg can decode");
         if (frames <= 0 && duration > 0 && fps_ > 0) frames = static_cast<int>(std::lround(duration * fps_));
         if (frames > 0) count_ = frames;
-        hasAudio_ = !captureOutput({ffprobe, "-v", "error", "-select_streams", "a", "-show_entries", "stream=index",
+        hasAudio_ = !camera && !captureOutput({ffprobe, "-v", "error", "-select_streams", "a", "-show_entries", "stream=index",
                                     "-of", "csv=p=0", path})
                          .empty();
         size_ = size.value_or(native_);
         // vflip: ffmpeg hands over the rows bottom first, in GL order.
         const std::string filter = "scale=" + std::to_string(size_.width) + ":" + std::to_string(size_.height) +
                                    ":flags=bilinear,vflip";
-        decoder_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{ffmpeg, "-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-vf", filter,
-                                     "-f", "rawvideo", "-pix_fmt", "rgba", "pipe:1"},
-            ChildProcess::Pipe::ReadFromChild);
+        std::vector<std::string> decode = {ffmpeg, "-nostdin", "-v", "error"};
+        decode.insert(decode.end(), inputFormat.begin(), inputFormat.end());
+        decode.insert(decode.end(), {"-i", path, "-map", "0:v:0", "-vf", filter, "-f", "rawvideo", "-pix_fmt", "rgba",
+                                     "pipe:1"});
+        decoder_ = std::make_unique<ChildProcess>(decode, ChildProcess::Pipe::ReadFromChild);
     }
 
     bool next(FramePixels& frame) override {
@@ -220,6 +227,8 @@ private:
 
 }  // namespace
 
+bool isCameraPath(const std::string& input) { return input.rfind("/dev/video", 0) == 0; }
+
 std::unique_ptr<FrameSource> openFrameSource(const std::string& input, std::optional<FrameSize> size) {
     if (input.empty()) {
         const FrameSize cardSize = size.value_or(kDefaultTestCardSize);
@@ -228,6 +237,12 @@ std::unique_ptr<FrameSource> openFrameSource(const std::string& input, std::opti
     if (looksLikeFramePattern(input)) return std::make_unique<ReadAheadSource>(std::make_unique<SequenceSource>(input));
 
     struct stat info {};
+    if (isCameraPath(input)) {
+        if (stat(input.c_str(), &info) != 0)
+            throw CommandError("cannot open camera '" + input + "': " + std::strerror(errno));
+        if (!S_ISCHR(info.st_mode)) throw CommandError("cannot open camera '" + input + "': it is not a device");
+        return std::make_unique<ReadAheadSource>(std::make_unique<VideoSource>(input, size, true));
+    }
     if (stat(input.c_str(), &info) != 0) throw CommandError("cannot read '" + input + "': " + std::strerror(errno));
     if (S_ISDIR(info.st_mode)) throw CommandError("cannot read '" + input + "': it is a folder");
     if (access(input.c_str(), R_OK) != 0) throw CommandError("cannot read '" + input + "': " + std::strerror(errno));

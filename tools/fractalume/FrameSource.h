@@ -1,6 +1,7 @@
 // Where the input frames of a render come from: the built-in test card, a PNG or JPEG still, a
-// numbered image sequence, or a video decoded by ffmpeg. Every source hands out frames in GL row
-// order (FramePixels.h). Sequences and videos are read ahead on a thread of their own.
+// numbered image sequence, or a video or a V4L2 camera decoded by ffmpeg. Every source hands out
+// frames in GL row order (FramePixels.h). Sequences and videos are read ahead on a thread of
+// their own.
 #pragma once
 
 #include <memory>
@@ -32,6 +33,9 @@ public:
 };
 
 constexpr FrameSize kDefaultTestCardSize{1280, 720};
+
+// A V4L2 camera device, /dev/videoN.
+bool isCameraPath(const std::string& input);
 
 // input empty means the test card, made at `size` (or kDefaultTestCardSize). A video is scaled to
 // `size` when one is given. Throws CommandError naming the input and the problem.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "host/GlApi.h"
+
 #include "tools/fractalume/CommandError.h"
 
 namespace fractalume::tool {
@@ -36,9 +38,20 @@ constexpr unsigned long long kFramesInFlight = 16;
 }  // namespace
 
 void requireRenderableSize(const host::GlContext& context, FrameSize size) {
-    const auto viewport = context.maxViewportDims();
-    const int maxWidth = std::min(context.maxTextureSize(), viewport[0]);
-    const int maxHeight = std::min(context.maxTextureSize(), viewport[1]);
+    requireRenderableSize(context.maxTextureSize(), context.maxViewportDims(), size);
+}
+
+void requireRenderableSizeHere(FrameSize size) {
+    GLint maxTextureSize = 0;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    requireRenderableSize(maxTextureSize, {viewport[0], viewport[1]}, size);
+}
+
+void requireRenderableSize(int maxTextureSize, std::array<int, 2> viewport, FrameSize size) {
+    const int maxWidth = std::min(maxTextureSize, viewport[0]);
+    const int maxHeight = std::min(maxTextureSize, viewport[1]);
     if (size.width > maxWidth || size.height > maxHeight)
         throw usageError("size " + std::to_string(size.width) + "x" + std::to_string(size.height) +
                          " is larger than this OpenGL allows (" + std::to_string(maxWidth) + "x" +

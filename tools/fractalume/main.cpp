@@ -67,6 +67,24 @@ int main(int argc, char** argv) {
     std::string sheetProfile;
     sheetCommand->add_option("--profile", sheetProfile, kProfileHelp);
 
+    PreviewOptions preview;
+    std::string previewSize;
+    std::vector<std::string> previewSettings;
+    auto* previewCommand = app.add_subcommand("preview", "Play the effect live in a window, a slider per parameter");
+    previewCommand->add_option("-i,--input", preview.input,
+                               "still, sequence, video (looped) or camera (/dev/videoN); default: a test card");
+    previewCommand->add_option("--plugin", preview.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
+    previewCommand->add_option("--size", previewSize, "WIDTHxHEIGHT rendered, scaled to the window (default: the window's)");
+    std::string previewProfile;
+    previewCommand->add_option("--profile", previewProfile, kProfileHelp);
+    previewCommand->add_option("--preset", preview.preset, "JSON file of parameter values");
+    previewCommand->add_option("--set", previewSettings, "NAME=VALUE: a parameter by display name or index")
+        ->allow_extra_args(false);
+    previewCommand->add_flag("--fullscreen", preview.fullScreen, "start full screen (on the primary monitor)");
+    previewCommand->add_option("--monitor", preview.monitor, "monitor for full screen: 0 is the primary");
+    previewCommand->add_flag("--offscreen", preview.offscreen,
+                             "everything but showing the window (for tests); a private Xvfb when there is no display");
+
     CheckOptions check;
     auto* checkCommand = app.add_subcommand("check", "Conformance run of any FFGL 2 effect plugin");
     checkCommand->add_option("plugin", check.plugin, "the plugin .so")->required();
@@ -99,6 +117,12 @@ int main(int argc, char** argv) {
             if (!tileSize.empty()) sheet.tileSize = parseFrameSize(tileSize);
             if (!sheetProfile.empty()) sheet.profile = parseProfile(sheetProfile);
             return runSheet(sheet);
+        }
+        if (*previewCommand) {
+            if (!previewSize.empty()) preview.size = parseFrameSize(previewSize);
+            if (!previewProfile.empty()) preview.profile = parseProfile(previewProfile);
+            for (const auto& text : previewSettings) preview.settings.push_back(parseSetting(text));
+            return runPreview(preview);
         }
         if (*checkCommand) {
             if (!checkProfile.empty()) check.profiles = {parseProfile(checkProfile)};
