@@ -13,7 +13,6 @@
 #include "host/PixelRect.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
-#include "host/Texture.h"
 
 namespace fractalume::test_support {
 
@@ -41,7 +40,7 @@ private:
     PluginSession(host::GlContext context, host::PluginLibrary plugin)
         : context_(std::move(context)), plugin_(std::move(plugin)) {}
 
-    // Declared first, so the library and its instances go before the context.
+    // The context is declared first, so it outlives the library (members go in reverse order).
     host::GlContext context_;
     host::PluginLibrary plugin_;
 };
