@@ -19,6 +19,10 @@ namespace fractalume::test_support {
 // The plugin this test program was built with.
 std::string builtPluginPath();
 
+// The profile of the sessions' contexts: a core profile when FRACTALUME_TEST_GL_PROFILE is
+// "core" (how CTest runs a group a second time), a compatibility profile otherwise.
+host::GlProfile sessionProfile();
+
 class PluginSession {
 public:
     static host::Expected<PluginSession> open(const std::string& pluginPath = builtPluginPath(),
