@@ -49,33 +49,10 @@ GLuint textureOnUnit(GLenum unit) {
     return static_cast<GLuint>(integer(GL_TEXTURE_BINDING_2D));
 }
 
-// All of a texture's level 0 as RGBA8, bottom row first; leaves unit 0 active with the texture bound.
-std::vector<Rgba8> textureTexels(GLuint texture, int width, int height) {
-    std::vector<Rgba8> texels(static_cast<size_t>(width) * height);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    return texels;
-}
-
-// Fails with the first texel (bottom row first) that differs from expectedAt.
-::testing::AssertionResult texelsMatch(const std::vector<Rgba8>& texels,
-                                       const std::function<RgbaF(int, int)>& expectedAt) {
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const Rgba8 seen = texels[static_cast<size_t>(y) * kWidth + x];
-            const RgbaF expected = expectedAt(x, y);
-            if (!matches(seen, expected)) {
-                return ::testing::AssertionFailure()
-                       << "texel (" << x << ", " << y << "): expected (" << expected.r * 255 << ", " << expected.g * 255
-                       << ", " << expected.b * 255 << ", " << expected.a * 255 << "), seen (" << int(seen.r) << ", "
-                       << int(seen.g) << ", " << int(seen.b) << ", " << int(seen.a) << ")";
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
+// Every texel of a kWidth x kHeight texture (bottom row first) against expectedAt.
+::testing::AssertionResult texelsMatch(GLuint texture, const std::function<RgbaF(int, int)>& expectedAt) {
+    return probeEach(Readback::readTexture(texture, kWidth, kHeight), PixelRect{0, 0, kWidth, kHeight},
+                     [&](int x, int y) { return std::optional<RgbaF>(expectedAt(x, y)); });
 }
 
 RgbaF opaque(Rgba8 colour) {
@@ -188,10 +165,9 @@ TEST_P(FrameStateTest, LeavesTheSameStateWhateverWasSetAtEntry) {
         EXPECT_EQ(onUnit3, hostTextures_[2]->name()) << "a unit the frame never selects keeps the host's texture";
     }
     const Readback firstPicture = Readback::read(output.name(), output.rect());
-    EXPECT_TRUE(texelsMatch(textureTexels(written, kWidth, kHeight), [&](int x, int y) {
-        return toFloat(firstPicture.at(x, y));
-    })) << "unit 0 should hold this frame's output";
-    EXPECT_TRUE(texelsMatch(textureTexels(read, kWidth, kHeight), [](int, int) {
+    EXPECT_TRUE(texelsMatch(written, [&](int x, int y) { return toFloat(firstPicture.at(x, y)); }))
+        << "unit 0 should hold this frame's output";
+    EXPECT_TRUE(texelsMatch(read, [](int, int) {
         return RgbaF{0, 0, 0, 0};
     })) << "the target read in the first frame is cleared to transparent black";
 
@@ -202,9 +178,8 @@ TEST_P(FrameStateTest, LeavesTheSameStateWhateverWasSetAtEntry) {
     EXPECT_EQ(textureOnUnit(GL_TEXTURE0), read) << "the second frame writes the other target";
     EXPECT_EQ(textureOnUnit(GL_TEXTURE1), written) << "and reads the first frame's output";
     EXPECT_EQ(textureOnUnit(GL_TEXTURE3), hostTextures_[2]->name()) << "no target was made in this frame";
-    EXPECT_TRUE(texelsMatch(textureTexels(read, kWidth, kHeight), [&](int, int) { return opaque(secondColour); }));
-    EXPECT_TRUE(texelsMatch(textureTexels(written, kWidth, kHeight),
-                            [&](int x, int y) { return opaque(patternColour(x, y)); }));
+    EXPECT_TRUE(texelsMatch(read, [&](int, int) { return opaque(secondColour); }));
+    EXPECT_TRUE(texelsMatch(written, [&](int x, int y) { return opaque(patternColour(x, y)); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Entry, FrameStateTest,

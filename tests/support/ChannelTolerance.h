@@ -1,7 +1,8 @@
 // How far a channel read back may be from the value expected: a few steps of the storage the
 // picture went through. Every picture the tests read is stored with 8 bits per channel, once in
 // the effect's target and once in the host's framebuffer (or an 8-bit PNG): three steps cover
-// the rounding of both and of the filtering between them.
+// the rounding of both and of the filtering between them. Against another stored value the
+// probes count whole steps; against a value in 0..1 (a CPU reference) they compare in 0..1.
 #pragma once
 
 namespace fractalume::test_support {

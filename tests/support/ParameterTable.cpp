@@ -8,6 +8,13 @@ ParameterTable ParameterTable::read(const host::PluginLibrary& plugin) {
     return ParameterTable(valueOrFail(host::readParameters(plugin), "parameter table"));
 }
 
+ParameterTable ParameterTable::readFile(const std::string& pluginPath) {
+    const host::PluginLibrary plugin = valueOrFail(host::PluginLibrary::open(pluginPath), "plugin library");
+    ParameterTable table = read(plugin);
+    plugin.callWithUInt(FF_DEINITIALISE, 0);
+    return table;
+}
+
 FFUInt32 ParameterTable::indexOf(const std::string& name) const {
     for (const host::ParameterInfo& row : rows_) {
         if (row.name == name)

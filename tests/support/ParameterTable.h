@@ -16,6 +16,8 @@ class ParameterTable {
 public:
     // The test fails when the plugin does not answer the table's questions.
     static ParameterTable read(const host::PluginLibrary& plugin);
+    // The same from a plugin file, loaded for the questions and unloaded again.
+    static ParameterTable readFile(const std::string& pluginPath);
 
     FFUInt32 size() const { return static_cast<FFUInt32>(rows_.size()); }
     const host::ParameterInfo& operator[](FFUInt32 index) const { return rows_.at(index); }

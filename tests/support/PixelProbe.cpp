@@ -148,6 +148,19 @@ Readback Readback::read(GLuint framebuffer, const PixelRect& rect) {
     return picture;
 }
 
+Readback Readback::readTexture(GLuint texture, int width, int height) {
+    host::Image bottomRowFirst(width, height);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bottomRowFirst.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    Readback picture;
+    picture.image_ = bottomRowFirst.flippedVertically();
+    picture.rect_ = PixelRect{0, 0, width, height};
+    return picture;
+}
+
 bool Readback::contains(int x, int y) const {
     return x >= rect_.x && y >= rect_.y && x < rect_.x + rect_.width && y < rect_.y + rect_.height;
 }

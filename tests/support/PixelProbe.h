@@ -34,6 +34,8 @@ class Readback {
 public:
     static Readback read(GLuint framebuffer, const PixelRect& rect);
     static Readback read(const host::Framebuffer& framebuffer) { return read(framebuffer.name(), framebuffer.rect()); }
+    // Level 0 of a texture, texel (0, 0) at the bottom left; binds the texture on unit 0.
+    static Readback readTexture(GLuint texture, int width, int height);
 
     const PixelRect& rect() const { return rect_; }
     bool contains(int x, int y) const;

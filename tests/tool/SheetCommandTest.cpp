@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "host/TestCard.h"
+#include "tests/support/ParameterTable.h"
+#include "tests/support/ValueOrFail.h"
 #include "tests/tool/ToolTestSupport.h"
 
 namespace fractalume::tool_tests {
@@ -13,14 +15,21 @@ constexpr int kTileWidth = 40, kTileHeight = 24, kGap = 4, kLabel = 12;
 // A row is its tiles, a line of tile labels and a line for the companions' caption.
 constexpr int kRowHeight = kTileHeight + 2 * kLabel + kGap;
 
+// The sheet of the built plugin with 40x24 tiles after the given number of frames.
+host::Image makeSheet(const ScratchFolder& folder, const char* frames) {
+    const auto result =
+        runFractalume({"sheet", "-o", folder.path("sheet.png"), "--tile-size", "40x24", "--frames", frames});
+    if (result.exitStatus != 0)
+        throw SetUpFailure("fractalume sheet failed: " + result.err);
+    return loadPng(folder.path("sheet.png"));
+}
+
 TEST(SheetCommand, ShowsARowPerParameterAndFiveLabelledValues) {
     ScratchFolder folder;
-    const auto result =
-        runFractalume({"sheet", "-o", folder.path("sheet.png"), "--tile-size", "40x24", "--frames", "3"});
-    ASSERT_EQ(result.exitStatus, 0) << result.err;
-    const host::Image sheet = loadPng(folder.path("sheet.png"));
+    const host::Image sheet = makeSheet(folder, "3");
+    const int rows = static_cast<int>(ParameterTable::readFile(ourPlugin()).size());
     EXPECT_EQ(sheet.width(), kGap + 5 * (kTileWidth + kGap));
-    EXPECT_EQ(sheet.height(), kGap + 15 * kRowHeight);
+    EXPECT_EQ(sheet.height(), kGap + rows * kRowHeight);
 
     // Row 2 is Hue, which turns hues by three times its value: the orange of the test card's
     // corner marker is another colour at 0.5 (one and a half turns) and orange again at 1.
@@ -32,7 +41,7 @@ TEST(SheetCommand, ShowsARowPerParameterAndFiveLabelledValues) {
     EXPECT_TRUE(probeImagePixel(sheet, markerX(4), markerY, host::kTestCardMarkerColour));
 
     // Every label strip holds light text pixels.
-    for (int row = 0; row < 15; ++row) {
+    for (int row = 0; row < rows; ++row) {
         const int labelTop = kGap + row * kRowHeight + kTileHeight;
         EXPECT_GT(meanColour(sheet, kGap, labelTop, kTileWidth, kLabel).g, 0.12f) << "no label under row " << row;
     }
@@ -42,10 +51,7 @@ TEST(SheetCommand, ShowsARowPerParameterAndFiveLabelledValues) {
 // the other two and say so; a row like Lucy's needs no companions and has no caption.
 TEST(SheetCommand, BarRowsSetTheirCompanionsAndSaySo) {
     ScratchFolder folder;
-    const auto result =
-        runFractalume({"sheet", "-o", folder.path("sheet.png"), "--tile-size", "40x24", "--frames", "10"});
-    ASSERT_EQ(result.exitStatus, 0) << result.err;
-    const host::Image sheet = loadPng(folder.path("sheet.png"));
+    const host::Image sheet = makeSheet(folder, "10");
     const auto tileDifference = [&](int row, int columnA, int columnB) {
         double sum = 0.0;
         for (int y = 0; y < kTileHeight; ++y) {

@@ -2,7 +2,11 @@
 // through the same loop as render's (EffectFrameLoop: one instance, the host framebuffer, the
 // input upload, time = frame / 30), so a still saved here is what render writes for the same
 // values and frame count. The input is read on a thread of its own (LiveInput).
+#include <pthread.h>
+
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +83,35 @@ std::optional<host::PrivateXServer> displayFor(const PreviewOptions& options) {
     return std::move(server).value();
 }
 
+// Ctrl-C and SIGTERM reach only this watcher's thread, whose handler raises the flag the
+// window's loop looks at every frame. Every other thread, the GL driver's included, is started
+// after it with the signals blocked: landing on the window's thread, a signal would interrupt a
+// read from the X connection, and Xlib takes that for a lost server and ends the process.
+class InterruptWatch {
+public:
+    InterruptWatch() {
+        installInterruptHandlers();
+        blockInterruptSignals();
+        watcher_ = std::thread([this] {
+            sigset_t signals;
+            sigemptyset(&signals);
+            sigaddset(&signals, SIGINT);
+            sigaddset(&signals, SIGTERM);
+            pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+            while (!stopping_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        });
+    }
+    ~InterruptWatch() {
+        stopping_ = true;
+        watcher_.join();
+    }
+
+private:
+    std::atomic<bool> stopping_{false};
+    std::thread watcher_;
+};
+
 class StillWriters {
 public:
     ~StillWriters() {
@@ -119,11 +152,11 @@ int runPreview(const PreviewOptions& options) {
     plugin.requireEffect();
     const std::vector<ResolvedSetting> settings = resolveSettings(plugin, options.preset, options.settings);
 
+    const InterruptWatch interruptWatch;
     const FrameSize windowSize = windowSizeFor(options.size);
     // Decoding starts now, so a bad input fails before a window opens.
     LiveInput input(options.input, options.size ? options.size : std::optional<FrameSize>(windowSize));
 
-    installInterruptHandlers();
     PreviewWindowOptions windowOptions;
     std::string pluginName = host::textBeforeNul(plugin.host().identity().name);
     pluginName.erase(pluginName.find_last_not_of(' ') + 1);
