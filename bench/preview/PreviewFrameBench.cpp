@@ -1,16 +1,18 @@
-// fractalume_preview_bench: what the preview window adds to a frame of the effect. Both
-// benchmarks render the same frames at 1280x720 through EffectFrameLoop, the loop render and
-// preview share, and wait for GL to finish each one:
-//   EffectFrame   the frame alone, into the host framebuffer (what render asks of GL per frame,
-//                 before its readback);
-//   PreviewFrame  the same, then what the window adds: the picture scaled into the window, the
-//                 panel built and drawn, and the swap.
-// The window's own cost is the difference; it is printed as a share of the effect's frame.
+// fractalume_preview_bench: what the preview window adds to a frame of the effect. Frames at
+// 1280x720 go through EffectFrameLoop, the loop render and preview share, waiting for GL to
+// finish each one, in pairs:
+//   effect   the frame alone, into the host framebuffer (what render asks of GL per frame,
+//            before its readback);
+//   preview  the same frame as the window shows it (straight into the window at its own size,
+//            else scaled into it), then the panel built and drawn, and the swap.
+// The window's own cost is the difference, printed as a share of the effect's frame (the mean of
+// the last run when there are repetitions).
 // Needs an X display (scripts/run-bench gives it Xvfb); the window is shown, as a person sees it.
 //
 //   fractalume_preview_bench [--plugin=PATH] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -89,9 +91,15 @@ void effectFrame() {
     rig->loop->renderFrame(rig->target->name());
 }
 
-void windowPart() {
+// A frame as the preview shows it: straight into the window when the window is the frame's size
+// (as here), else into the target and scaled into the window; then the panel and the swap.
+void previewFrame() {
     rig->window->processEvents(0);
-    presentFitted(*rig->target, rig->window->framebufferSize());
+    const FrameSize window = rig->window->framebufferSize();
+    const bool straightIn = window.width == kSize.width && window.height == kSize.height;
+    rig->loop->renderFrame(straightIn ? 0 : rig->target->name());
+    if (!straightIn)
+        presentFitted(*rig->target, window);
     for (const auto& parameter : rig->plugin->parameters())
         rig->displays[parameter.index] = rig->loop->instance().parameterDisplay(parameter.index).value_or("");
     PanelStatus status;
@@ -103,37 +111,34 @@ void windowPart() {
     rig->window->swapBuffers();
 }
 
-void BM_EffectFrame(benchmark::State& state) {
+// Frames alternate between the two kinds, so that both see the same load on a shared machine.
+void BM_PreviewWindowCost(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    double effect = 0, preview = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         effectFrame();
         glFinish();
-    }
-}
-
-void BM_PreviewFrame(benchmark::State& state) {
-    for (auto _ : state) {
-        effectFrame();
-        windowPart();
+        const auto effectDone = Clock::now();
+        previewFrame();
         glFinish();
+        const auto previewDone = Clock::now();
+        effect += std::chrono::duration<double>(effectDone - start).count();
+        preview += std::chrono::duration<double>(previewDone - effectDone).count();
     }
+    const double frames = static_cast<double>(state.iterations());
+    effectSeconds = effect / frames;
+    previewSeconds = preview / frames;
+    state.counters["effect_ms"] = effectSeconds * 1e3;
+    state.counters["preview_ms"] = previewSeconds * 1e3;
+    state.counters["window_share_pct"] = 100.0 * (previewSeconds - effectSeconds) / effectSeconds;
 }
 
-// Reads the mean real time per iteration of each benchmark as it is reported.
-class ShareReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const double seconds = run.GetAdjustedRealTime() / 1e3;  // reported in milliseconds
-            if (run.benchmark_name().find("EffectFrame") != std::string::npos)
-                effectSeconds = seconds;
-            if (run.benchmark_name().find("PreviewFrame") != std::string::npos)
-                previewSeconds = seconds;
-        }
-    }
-};
+}  // namespace
+
+BENCHMARK(BM_PreviewWindowCost)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
+
+namespace {
 
 std::string takePluginOption(int& argc, char** argv) {
     std::string path = FRACTALUME_PLUGIN;
@@ -150,9 +155,6 @@ std::string takePluginOption(int& argc, char** argv) {
 
 }  // namespace
 
-BENCHMARK(BM_EffectFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_PreviewFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-
 int main(int argc, char** argv) {
     const std::string pluginPath = takePluginOption(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -165,8 +167,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::AddCustomContext("gl_renderer", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    ShareReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     tearDown();
     if (effectSeconds > 0 && previewSeconds > 0)
         std::printf("window's own cost at %dx%d: %.2f ms per frame, %.1f %% of the effect's %.2f ms frame\n",

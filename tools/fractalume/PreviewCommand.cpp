@@ -155,7 +155,10 @@ int runPreview(const PreviewOptions& options) {
     const InterruptWatch interruptWatch;
     const FrameSize windowSize = windowSizeFor(options.size);
     // Decoding starts now, so a bad input fails before a window opens.
-    LiveInput input(options.input, options.size ? options.size : std::optional<FrameSize>(windowSize));
+    // The test card is drawn at the output's size; a video keeps its own unless --size asks.
+    const std::optional<FrameSize> inputSize =
+        options.size || !options.input.empty() ? options.size : std::optional<FrameSize>(windowSize);
+    LiveInput input(options.input, inputSize);
 
     PreviewWindowOptions windowOptions;
     std::string pluginName = host::textBeforeNul(plugin.host().identity().name);
@@ -195,7 +198,11 @@ int runPreview(const PreviewOptions& options) {
     std::set<std::string> takenNames;
     StillWriters writers;
     bool paused = false;
+    // A pause asked for takes effect after the frame under way, so that a frame drawn straight
+    // into the window can still be kept in the target for the redraws while paused.
+    bool pausing = false;
     bool stepOnce = false;
+    bool saveRequested = false;
     bool announced = false;
     double framesPerSecond = 0;
     auto lastFrameStart = std::chrono::steady_clock::now();
@@ -222,18 +229,19 @@ int runPreview(const PreviewOptions& options) {
                 continue;
             switch (key.character) {
             case ' ':
-                paused = !paused;
+                if (paused)
+                    paused = false;
+                else
+                    pausing = true;
                 break;
             case '.':
-                paused = true;
-                stepOnce = true;
+                if (paused)
+                    stepOnce = true;
+                else
+                    pausing = true;
                 break;
             case 's':
-                if (loop.framesRendered() > 0)
-                    writers.write(
-                        host::readFramebuffer(target),
-                        freeName("fractalume-frame-" + std::to_string(loop.framesRendered()), ".png", takenNames),
-                        loop.framesRendered());
+                saveRequested = true;
                 break;
             case 'p': {
                 const std::string name = freeName("fractalume-preset", ".json", takenNames);
@@ -257,6 +265,8 @@ int runPreview(const PreviewOptions& options) {
         if (auto frame = input.takeNewFrame())
             loop.uploadInput(*frame);
 
+        const FrameSize windowPixels = window.framebufferSize();
+        bool drewIntoWindow = false;
         if ((!paused || stepOnce) && !loop.input().empty()) {
             stepOnce = false;
             // A host's resize: the plugin sees the new viewport and its trails start again.
@@ -271,11 +281,24 @@ int runPreview(const PreviewOptions& options) {
                 if (options.input.empty())
                     loop.uploadInput(framePixelsFromImage(host::makeTestCard(renderSize.width, renderSize.height)));
             }
-            loop.renderFrame(target.name());
+            // At the window's own size the frame goes straight into it: no copy to pay for.
+            drewIntoWindow = renderSize.width == windowPixels.width && renderSize.height == windowPixels.height;
+            loop.renderFrame(drewIntoWindow ? 0 : target.name());
+            if (pausing)
+                paused = true, pausing = false;
+            if (drewIntoWindow && paused)
+                copyWindowInto(target);
         }
-
-        const FrameSize windowPixels = window.framebufferSize();
-        presentFitted(target, windowPixels);
+        if (saveRequested && loop.framesRendered() > 0) {
+            saveRequested = false;
+            writers.write(drewIntoWindow
+                              ? host::readPixels(0, host::PixelRect{0, 0, renderSize.width, renderSize.height})
+                              : host::readFramebuffer(target),
+                          freeName("fractalume-frame-" + std::to_string(loop.framesRendered()), ".png", takenNames),
+                          loop.framesRendered());
+        }
+        if (!drewIntoWindow)
+            presentFitted(target, windowPixels);
         for (const auto& parameter : plugin.parameters())
             displays[parameter.index] = loop.instance().parameterDisplay(parameter.index).value_or("");
         PanelStatus status;
@@ -292,10 +315,12 @@ int runPreview(const PreviewOptions& options) {
             values[index] = value;
             loop.setParameter(index, value);
         }
-        if (requests.togglePause)
-            paused = !paused;
-        if (requests.step)
-            paused = stepOnce = true;
+        if (requests.togglePause && paused)
+            paused = false;
+        else if (requests.togglePause || (requests.step && !paused))
+            pausing = true;
+        else if (requests.step)
+            stepOnce = true;
         window.swapBuffers();
 
         if (!announced && loop.framesRendered() > 0) {
