@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/Expected.h"
-#include "sdk/ffgl/FFGL.h"
 #include "host/PluginLibrary.h"
+#include "sdk/ffgl/FFGL.h"
 
 namespace fractalume::host {
 

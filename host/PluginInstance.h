@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "host/Expected.h"
-#include "sdk/ffgl/FFGL.h"
 #include "host/Framebuffer.h"
 #include "host/GlApi.h"
 #include "host/PixelRect.h"
 #include "host/PluginLibrary.h"
 #include "host/Texture.h"
+#include "sdk/ffgl/FFGL.h"
 
 namespace fractalume::host {
 

@@ -1,12 +1,12 @@
 #include "host/PluginLibrary.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "host/MixedValue.h"
+#include "host/PluginLibraryPlatform.h"
 
 namespace fractalume::host {
 
@@ -20,24 +20,21 @@ Expected<PluginLibrary> PluginLibrary::open(const std::string& path, SymbolVisib
     if (!S_ISREG(info.st_mode))
         return Error{"cannot load plugin " + quoted + ": not a regular file"};
 
-    // dlopen searches the library path for a bare name; a host loads the file it was given.
-    const std::string loadPath = path.find('/') == std::string::npos ? "./" + path : path;
-    const int flags = RTLD_NOW | (visibility == SymbolVisibility::Global ? RTLD_GLOBAL : RTLD_LOCAL);
-    dlerror();
-    void* handle = dlopen(loadPath.c_str(), flags);
-    if (!handle) {
-        const char* why = dlerror();
-        return Error{"cannot load plugin " + quoted + ": " + (why ? why : "dlopen failed")};
-    }
-    dlerror();
-    auto plugMain = reinterpret_cast<FFPlugMainFunc>(dlsym(handle, "plugMain"));
+    std::string why;
+    void* handle = platform::loadLibrary(path, visibility, why);
+    if (!handle)
+        return Error{"cannot load plugin " + quoted + ": " + why};
+    auto plugMain = reinterpret_cast<FFPlugMainFunc>(platform::findSymbol(handle, "plugMain"));
     if (!plugMain) {
-        dlclose(handle);
+        platform::unloadLibrary(handle);
         return Error{quoted + " is not an FFGL plugin: it exports no plugMain"};
     }
-    auto setLogCallback = reinterpret_cast<FFSetLogCallbackFunc>(dlsym(handle, "SetLogCallback"));
-    dlerror();
+    auto setLogCallback = reinterpret_cast<FFSetLogCallbackFunc>(platform::findSymbol(handle, "SetLogCallback"));
     return PluginLibrary(handle, plugMain, setLogCallback, path);
+}
+
+bool PluginLibrary::isLoaded(const std::string& path) {
+    return platform::isLoaded(path);
 }
 
 PluginLibrary::PluginLibrary(void* handle, FFPlugMainFunc plugMain, FFSetLogCallbackFunc setLogCallback,
@@ -74,7 +71,7 @@ PluginLibrary::~PluginLibrary() {
 
 void PluginLibrary::close() {
     if (handle_)
-        dlclose(handle_);
+        platform::unloadLibrary(handle_);
     handle_ = nullptr;
     plugMain_ = nullptr;
     setLogCallback_ = nullptr;

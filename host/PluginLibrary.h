@@ -1,4 +1,4 @@
-// A plugin shared library loaded with dlopen, with its plugMain and (when exported)
+// A plugin library loaded with dlopen (LoadLibrary on Windows), with its plugMain and (when exported)
 // SetLogCallback resolved. Calls go through plugMain exactly as a host makes them; the typed
 // call helpers only pack the argument into FFMixed. dlclose happens in the destructor, so every
 // instance of the plugin must be gone before the library is.
@@ -19,6 +19,8 @@ enum class SymbolVisibility {
 class PluginLibrary {
 public:
     static Expected<PluginLibrary> open(const std::string& path, SymbolVisibility visibility = SymbolVisibility::Local);
+    // Whether the library at `path` is mapped in this process now, by anyone; loads nothing.
+    static bool isLoaded(const std::string& path);
 
     PluginLibrary(PluginLibrary&& other) noexcept;
     PluginLibrary& operator=(PluginLibrary&& other) noexcept;
@@ -36,7 +38,7 @@ public:
     void setLogCallback(FFLogFunc log) const;
 
     FFPlugMainFunc plugMain() const { return plugMain_; }
-    // The handle dlopen returned, for dlsym in tests.
+    // The handle dlopen (or LoadLibrary) returned, for symbol look-ups in tests.
     void* handle() const { return handle_; }
     const std::string& path() const { return path_; }
 

@@ -22,11 +22,10 @@ void copyFixedField(char* field, size_t width, const char* source) {
 }  // namespace
 
 CFFGLPluginInfo::CFFGLPluginInfo(FPCREATEINSTANCEGL createInstance, const char* uniqueID, const char* name,
-                                 FFUInt32 apiMajorVersion, FFUInt32 apiMinorVersion,
-                                 FFUInt32 pluginMajorVersion, FFUInt32 pluginMinorVersion, FFUInt32 pluginType,
-                                 const char* description, const char* about, FFUInt32 extendedDataSize,
-                                 const void* extendedDataBlock, FPDEVINITIALISE initialise,
-                                 FPDEVDEINITIALISE deinitialise)
+                                 FFUInt32 apiMajorVersion, FFUInt32 apiMinorVersion, FFUInt32 pluginMajorVersion,
+                                 FFUInt32 pluginMinorVersion, FFUInt32 pluginType, const char* description,
+                                 const char* about, FFUInt32 extendedDataSize, const void* extendedDataBlock,
+                                 FPDEVINITIALISE initialise, FPDEVDEINITIALISE deinitialise)
     : createInstance(createInstance),
       initialise(initialise),
       deinitialise(deinitialise),

@@ -2,21 +2,7 @@
 
 #include "tests/support/ValueOrFail.h"
 
-// Xlib's macros (None, Bool, Status) would break the GoogleTest headers included above them.
-#include <GL/glx.h>
-
 namespace fractalume::foundation {
-
-bool anyGlContextCurrent() {
-    return glXGetCurrentContext() != nullptr;
-}
-
-bool releaseCurrentGlContext() {
-    Display* display = glXGetCurrentDisplay();
-    if (display == nullptr)
-        return glXGetCurrentContext() == nullptr;
-    return glXMakeContextCurrent(display, None, None, nullptr) == True;
-}
 
 void GlPluginTest::load() {
     session_.emplace(test_support::valueOrFail(test_support::PluginSession::open(pluginPath()), "plugin session"));

@@ -1,9 +1,10 @@
 // The fixture for requests that need the host's GL context current: a whole plugin session for
-// every test (a GLX context on $DISPLAY, or on a private Xvfb, and the freshly loaded library),
-// current throughout the test. The test side never initialises a GL loader; the plugin has to
-// resolve its own entry points.
+// every test (a GL context on $DISPLAY, or on a private Xvfb, and the freshly loaded library),
+// current throughout the test. The test side calls GL through the host library's own loader; the
+// plugin has to resolve its own entry points.
 #pragma once
 
+#include "host/CurrentGlContext.h"
 #include "host/GlContext.h"
 #include "host/PixelRect.h"
 #include "host/PluginInstance.h"
@@ -14,10 +15,8 @@ namespace fractalume::foundation {
 
 constexpr int kFrameSize = 64;
 
-// Whether any GLX context is current on this thread.
-bool anyGlContextCurrent();
-// Leaves this thread with no current context; false if GLX refuses.
-bool releaseCurrentGlContext();
+using host::anyGlContextCurrent;
+using host::releaseCurrentGlContext;
 
 class GlPluginTest : public PluginTest {
 protected:

@@ -1,7 +1,5 @@
 #include "tests/foundation/PluginTest.h"
 
-#include <dlfcn.h>
-
 #include "host/MixedValue.h"
 #include "tests/support/ValueOrFail.h"
 
@@ -21,8 +19,7 @@ std::array<FFUInt32, kParameterCount> defaultStoreBits() {
 void PluginTest::SetUp() {
     // A library still mapped from an earlier test would carry its prototype and loader state
     // over, and "the first request" would not be the first.
-    if (void* stale = dlopen(pluginPath().c_str(), RTLD_NOW | RTLD_NOLOAD)) {
-        dlclose(stale);
+    if (host::PluginLibrary::isLoaded(pluginPath())) {
         FAIL() << pluginPath() << " is still loaded from an earlier test: dlclose did not unload it";
     }
     load();

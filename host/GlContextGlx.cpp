@@ -1,5 +1,3 @@
-#include "host/GlContext.h"
-
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -10,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "host/GlContext.h"
 #include "host/GlxApi.h"
 #include "host/PrivateXServer.h"
 
@@ -172,8 +171,10 @@ GLXContext createCoreContext(Display* display, GLXFBConfig config, PFNGLXCREATEC
 
 }  // namespace
 
-const char* profileName(GlProfile profile) {
-    return profile == GlProfile::Core ? "core" : "compat";
+void keepGlDriverMappedForLeakCheck() {
+#ifdef FRACTALUME_LEAK_CHECKED
+    keepGlDriverLoaded();
+#endif
 }
 
 struct GlContext::State {
