@@ -14,6 +14,7 @@ QIRVFractalume::QIRVFractalume()
       specialised(false),
       specialisedPrograms{},
       specialisedFragmentShaders{},
+      warmedTextureShape(0),
       copyProgram(0),
       copyFragmentShader(0),
       quadVertexArray(0),

@@ -42,6 +42,10 @@ private:
     // The same for the specialisations of the effect program.
     bool BuildSpecialisedPrograms(fractalume::ShaderDialect dialect);
     void WarmUpEffectPrograms();
+    // Draws one pixel with every effect program into the frame's draw target, with the frame's
+    // own textures bound, when their kind differs from the one the programs were warmed for.
+    void WarmUpForFrame(const FFGLTextureStruct& input, int drawTarget);
+    void DrawEachEffectProgramOnce();
     GLuint EffectProgramForFrame() const;
 
     GLuint effectProgram;
@@ -50,6 +54,9 @@ private:
     bool specialised;
     GLuint specialisedPrograms[kSpecialisedProgramCount];
     GLuint specialisedFragmentShaders[kSpecialisedProgramCount];
+    // The sizes' kind (power of two or not) of the input and of the targets that the programs'
+    // machine code was last made for; 0 before InitGL's warm-up.
+    unsigned warmedTextureShape;
     GLuint copyProgram;
     GLuint copyFragmentShader;
     GLuint quadVertexArray;

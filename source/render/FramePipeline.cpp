@@ -22,19 +22,19 @@ void setUniform1i(GLuint program, const char* name, GLint value) {
     glUniform1i(glGetUniformLocation(program, name), value);
 }
 
-const GLuint* firstInputTexture(const ProcessOpenGLStruct* frame) {
+const FFGLTextureStruct* firstInputTexture(const ProcessOpenGLStruct* frame) {
     if (frame->numInputTextures == 0 || frame->inputTextures == nullptr || frame->inputTextures[0] == nullptr) {
         return nullptr;
     }
-    return &frame->inputTextures[0]->Handle;
+    return frame->inputTextures[0];
 }
 }  // namespace
 
 FFResult QIRVFractalume::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     // Without an input, or without programs (InitGL failed or DeInitGL ran), there is nothing
     // to show: leave the host's state and picture alone.
-    const GLuint* inputTexture = firstInputTexture(frame);
-    if (inputTexture == nullptr || effectProgram == 0 || copyProgram == 0) {
+    const FFGLTextureStruct* input = firstInputTexture(frame);
+    if (input == nullptr || effectProgram == 0 || copyProgram == 0) {
         return FF_FAIL;
     }
 
@@ -78,7 +78,10 @@ FFResult QIRVFractalume::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     vBarsPhase = static_cast<GLfloat>(parameterValues[kVBarsSpeed] * 0.1f) + vBarsPhase;
 
     if (hasArea) {
-        RenderEffectPass(*inputTexture, writeIndex);
+        if (specialised) {
+            WarmUpForFrame(*input, writeIndex);
+        }
+        RenderEffectPass(input->Handle, writeIndex);
         // The copy pass leaves texture unit 0 active.
         RenderCopyPass(savedFramebuffer, savedViewport, writeIndex);
         writeIndex = 1 - writeIndex;

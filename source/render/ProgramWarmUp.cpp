@@ -5,7 +5,10 @@
 // The draw happens in the state a frame draws in (an RGBA8 target, textures of the kinds a
 // frame samples, depth test, culling and blending off), since the renderer compiles anew for a
 // different state. Everything touched is put back; the stand-in target and textures are deleted
-// before InitGL returns.
+// before InitGL returns. llvmpipe also compiles anew when a sampled texture's width or height
+// changes between a power of two and not, so a frame whose input or targets differ in that from
+// what the programs were last drawn with draws every program once more first (the first frame
+// of a 64 x 64 input, say); a frame like the last one checks four sizes and draws nothing.
 #include "source/plugin/QIRVFractalume.h"
 
 namespace {
@@ -23,6 +26,15 @@ GLuint makeStandInTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return texture;
+}
+
+bool isPowerOfTwo(FFUInt32 size) {
+    return size != 0 && (size & (size - 1)) == 0;
+}
+
+unsigned textureShape(FFUInt32 inputWidth, FFUInt32 inputHeight, FFUInt32 targetWidth, FFUInt32 targetHeight) {
+    return 1u | (isPowerOfTwo(inputWidth) ? 2u : 0u) | (isPowerOfTwo(inputHeight) ? 4u : 0u) |
+           (isPowerOfTwo(targetWidth) ? 8u : 0u) | (isPowerOfTwo(targetHeight) ? 16u : 0u);
 }
 
 void restoreCapability(GLenum capability, GLboolean enabled) {
@@ -64,17 +76,11 @@ void QIRVFractalume::WarmUpEffectPrograms() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, input);
 
-    const auto warm = [&](GLuint program) {
-        glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "uInput"), 0);
-        glUniform1i(glGetUniformLocation(program, "uFeedback"), 1);
-        glUniform1i(glGetUniformLocation(program, "uTex"), 0);
-        DrawQuad();
-    };
-    warm(effectProgram);
-    for (GLuint program : specialisedPrograms)
-        warm(program);
-    warm(copyProgram);
+    DrawEachEffectProgramOnce();
+    glUseProgram(copyProgram);
+    glUniform1i(glGetUniformLocation(copyProgram, "uTex"), 0);
+    DrawQuad();
+    warmedTextureShape = textureShape(kStandInSize, kStandInSize, kStandInSize, kStandInSize);
     // The compiled code is what is wanted; waiting here keeps the work out of the first frame.
     glFinish();
 
@@ -93,4 +99,33 @@ void QIRVFractalume::WarmUpEffectPrograms() {
     restoreCapability(GL_DEPTH_TEST, depthTest);
     restoreCapability(GL_CULL_FACE, cullFace);
     restoreCapability(GL_BLEND, blend);
+}
+
+void QIRVFractalume::DrawEachEffectProgramOnce() {
+    const auto draw = [this](GLuint program) {
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uInput"), 0);
+        glUniform1i(glGetUniformLocation(program, "uFeedback"), 1);
+        DrawQuad();
+    };
+    draw(effectProgram);
+    for (GLuint program : specialisedPrograms)
+        draw(program);
+}
+
+void QIRVFractalume::WarmUpForFrame(const FFGLTextureStruct& input, int drawTarget) {
+    const unsigned shape = textureShape(input.HardwareWidth, input.HardwareHeight, static_cast<FFUInt32>(targetWidth),
+                                        static_cast<FFUInt32>(targetHeight));
+    if (shape == warmedTextureShape)
+        return;
+    // Into the pixel at the origin of this frame's draw target, which the effect pass clears
+    // before it draws; the other target, the previous output, is only read.
+    glBindFramebuffer(GL_FRAMEBUFFER, feedbackFramebuffers[drawTarget]);
+    glViewport(0, 0, 1, 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, input.Handle);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, feedbackTextures[1 - drawTarget]);
+    DrawEachEffectProgramOnce();
+    warmedTextureShape = shape;
 }

@@ -2,6 +2,7 @@
 // instances, many instances at once. What a session leaves behind (resident memory, GL objects)
 // must not grow with its length.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -32,6 +33,9 @@ constexpr bool kResidentMemoryIsMeaningful = !kUnderAddressSanitizer;
 
 // Resident set size of this process, from /proc/self/statm, in bytes.
 long residentBytes() {
+    // Freed blocks that malloc still holds in its arenas are handed back first, so that what is
+    // counted is what is still in use (or mapped by the driver), not where the arenas stood.
+    malloc_trim(0);
     long pages = 0, resident = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)

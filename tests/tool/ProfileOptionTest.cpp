@@ -53,8 +53,9 @@ std::string effectFragmentDumpName(const std::filesystem::path& dump) {
     for (const auto& entry : std::filesystem::directory_iterator(dump)) {
         const std::string name = entry.path().filename().string();
         const std::string text = readFile(entry.path().string());
+        // The single program's source, not one of the specialisations a software renderer adds.
         if (name.rfind("FS_", 0) == 0 && text.find("#version 150") != std::string::npos &&
-            text.find("uFeedback") != std::string::npos)
+            text.find("uFeedback") != std::string::npos && text.find("#define FRACTALUME_") == std::string::npos)
             return name;
     }
     return "";
