@@ -2,10 +2,10 @@
 // GL objects live from InitGL to DeInitGL; the destructor makes no GL call.
 #pragma once
 
+#include <glad/gl.h>
+
 #include "sdk/ffgl/FFGLPlugin.h"
 #include "source/plugin/ParameterTable.h"
-
-#include <glad/gl.h>
 
 namespace fractalume {
 enum class ShaderDialect;  // source/shaders/Shaders.h
