@@ -2,7 +2,11 @@
 // make them. Any function code, any index and any float bits reach the plugin; pointers are
 // always real records of the kind the code takes (or null); instance handles are live ones, null,
 // ones already deinstantiated, or a block the plugin never made; and frames run in a real GL
-// context at viewports of 0 to 64 pixels, into a complete or an incomplete host framebuffer.
+// context at viewports of 0 to 64 pixels, into a complete or an incomplete host framebuffer. A
+// script can switch between a compatibility and a core-profile context, and can make the driver
+// refuse one of the plugin's shaders: Mesa's shader replacement (MESA_SHADER_READ_PATH, set up
+// before the first shader is compiled) compiles a broken text in its place. The FF_FAIL answer
+// of a refused instantiation is then kept as a handle, the way a careless host keeps it.
 //
 // Besides the sanitizers, these are checked on every call: a parameter display text is
 // NUL-terminated within its 16 bytes; a frame leaves the host's framebuffer bound with program 0,
@@ -15,8 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "host/Framebuffer.h"
@@ -35,13 +44,26 @@ constexpr int kTargetSize = 64;
 constexpr size_t kMaxLiveInstances = 6;
 constexpr int kMaxCallsPerInput = 64;
 
-struct Session {
+// A GL context with the host's input picture and output framebuffers made in it.
+struct HostContext {
     std::optional<host::GlContext> context;
-    std::optional<host::PluginLibrary> plugin;
     std::optional<host::Texture> input;
     std::optional<host::Framebuffer> output;
     // A framebuffer object with nothing attached: no frame can draw into it.
     host::FramebufferName incomplete;
+};
+
+enum class Dialect { Glsl120, Glsl150 };
+enum class ShaderKind { QuadVertex, EffectFragment, CopyFragment };
+
+struct Session {
+    HostContext profiles[2];  // compatibility, core
+    HostContext* current = nullptr;
+    Dialect dialect = Dialect::Glsl120;
+    std::optional<host::PluginLibrary> plugin;
+    std::filesystem::path scratch, dump, replacement;
+    // The name Mesa gives each source the plugin compiles: a replacement must have the same.
+    std::map<std::pair<Dialect, ShaderKind>, std::string> sourceNames;
 };
 Session* session = nullptr;
 
@@ -50,12 +72,20 @@ struct Tally {
     unsigned long instancesMade = 0;
     unsigned long framesDrawn = 0;
     unsigned long framesRefused = 0;
+    unsigned long instancesRefused = 0;
+    unsigned long refusedWithAShaderReplaced = 0;
+    unsigned long switchesToCore = 0;
 };
 Tally tally;
 
 void printTally() {
-    std::fprintf(stderr, "plugmain_fuzzer: %lu instances made, %lu frames drawn, %lu frames refused\n",
-                 tally.instancesMade, tally.framesDrawn, tally.framesRefused);
+    std::fprintf(stderr,
+                 "plugmain_fuzzer: %lu instances made, %lu refused (%lu with a shader replaced), %lu frames drawn, "
+                 "%lu frames refused, %lu switches to a core profile\n",
+                 tally.instancesMade, tally.instancesRefused, tally.refusedWithAShaderReplaced, tally.framesDrawn,
+                 tally.framesRefused, tally.switchesToCore);
+    std::error_code ignored;
+    std::filesystem::remove_all(session->scratch, ignored);
 }
 
 void fail(const char* what) {
@@ -105,19 +135,32 @@ FFUInt32 anyIndex(FuzzedDataProvider& data) {
     return data.ConsumeBool() ? data.ConsumeIntegralInRange<FFUInt32>(0, 16) : data.ConsumeIntegral<FFUInt32>();
 }
 
+void makeCurrent(int profile) {
+    session->current = &session->profiles[profile];
+    session->dialect = profile == 1 ? Dialect::Glsl150 : Dialect::Glsl120;
+    if (!session->current->context->makeCurrent())
+        fail("cannot make a context current");
+}
+
+void removeReplacements() {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(session->replacement, ignored))
+        std::filesystem::remove(entry.path(), ignored);
+}
+
 class Script {
 public:
-    explicit Script(FuzzedDataProvider& data) : data_(data) {}
+    explicit Script(FuzzedDataProvider& data) : data_(data) { makeCurrent(0); }
     ~Script() {
         // Whatever the input left alive ends here, so that inputs do not depend on each other.
-        for (FFInstanceID instance : live_)
-            call(FF_DEINSTANTIATEGL, host::mixedFromUInt(0), instance);
+        deinstantiateAll();
         call(FF_DEINITIALISE, host::mixedFromUInt(0), nullptr);
+        removeReplacements();
     }
 
     void run() {
         for (int step = 0; step < kMaxCallsPerInput && data_.remaining_bytes() > 0; ++step) {
-            switch (data_.ConsumeIntegralInRange<int>(0, 10)) {
+            switch (data_.ConsumeIntegralInRange<int>(0, 12)) {
             case 0:
                 instantiate();
                 break;
@@ -146,8 +189,14 @@ public:
             case 9:
                 staleRequest();
                 break;
-            default:
+            case 10:
                 logCallback();
+                break;
+            case 11:
+                switchProfile();
+                break;
+            default:
+                refuseShader();
                 break;
             }
         }
@@ -169,8 +218,10 @@ private:
     bool isLive(FFInstanceID handle) const { return std::find(live_.begin(), live_.end(), handle) != live_.end(); }
 
     // A handle deinstantiated earlier in this input (unless its address was handed out again),
-    // or one the plugin never made.
+    // the FF_FAIL answer of a refused instantiation, or one the plugin never made.
     FFInstanceID staleHandle() {
+        if (keptFailure_ && data_.ConsumeIntegralInRange<int>(0, 3) == 3)
+            return *keptFailure_;
         if (!released_.empty() && data_.ConsumeBool()) {
             const FFInstanceID handle = released_[data_.ConsumeIntegralInRange<size_t>(0, released_.size() - 1)];
             if (!isLive(handle))
@@ -192,9 +243,9 @@ private:
         double seconds = 1.0;
         SetBeatinfoStruct beat{120.0f, 0.0f};
         SetHostinfoStruct hostInfo{"fuzz", "1"};
-        FFGLTextureStruct texture{kTargetSize, kTargetSize, kTargetSize, kTargetSize, session->input->name()};
+        FFGLTextureStruct texture{kTargetSize, kTargetSize, kTargetSize, kTargetSize, session->current->input->name()};
         FFGLTextureStruct* textures[1] = {&texture};
-        ProcessOpenGLStruct frame{1, textures, session->output->name()};
+        ProcessOpenGLStruct frame{1, textures, session->current->output->name()};
         FFMixed input = host::mixedFromUInt(anyIndex(data_));
         switch (code) {
         case FF_SETPARAMETER:
@@ -237,8 +288,14 @@ private:
     }
 
     void remember(FFMixed made) {
-        if (host::bitsOfMixed(made) == FF_FAIL || made.PointerValue == nullptr)
+        if (host::bitsOfMixed(made) == FF_FAIL || made.PointerValue == nullptr) {
+            ++tally.instancesRefused;
+            if (refusing_ == session->dialect)
+                ++tally.refusedWithAShaderReplaced;
+            // Some hosts keep whatever FF_INSTANTIATEGL answered as the instance handle.
+            keptFailure_ = made.PointerValue;
             return;
+        }
         live_.push_back(made.PointerValue);
         ++tally.instancesMade;
     }
@@ -249,6 +306,41 @@ private:
         const FFGLViewportStruct viewport = anyViewport();
         const bool withViewport = data_.ConsumeIntegralInRange<int>(0, 9) != 9;
         remember(call(FF_INSTANTIATEGL, host::mixedFromPointer(withViewport ? &viewport : nullptr), nullptr));
+    }
+
+    void deinstantiateAll() {
+        for (FFInstanceID instance : live_) {
+            call(FF_DEINSTANTIATEGL, host::mixedFromUInt(0), instance);
+            released_.push_back(instance);
+        }
+        live_.clear();
+    }
+
+    // A host that moves to another context first lets go of the instances made in the old one.
+    void switchProfile() {
+        deinstantiateAll();
+        const int profile = data_.ConsumeBool() ? 1 : 0;
+        if (profile == 1 && session->dialect != Dialect::Glsl150)
+            ++tally.switchesToCore;
+        makeCurrent(profile);
+    }
+
+    // From now on the driver refuses one of the plugin's shaders in this context's dialect (it
+    // does not compile, or its program does not link), or compiles all of them again.
+    void refuseShader() {
+        const int which = data_.ConsumeIntegralInRange<int>(0, 3);
+        if (which == 3) {
+            removeReplacements();
+            refusing_.reset();
+            return;
+        }
+        const char* version = session->dialect == Dialect::Glsl150 ? "150" : "120";
+        const auto name = session->sourceNames.find({session->dialect, static_cast<ShaderKind>(which)});
+        if (name == session->sourceNames.end())
+            return;
+        std::ofstream(session->replacement / name->second)
+            << "\n#version " << version << (data_.ConsumeBool() ? "\nnot a shader;\n" : "\nvoid helper() {}\n");
+        refusing_ = session->dialect;
     }
 
     void deinstantiate() {
@@ -269,11 +361,11 @@ private:
         case 3:
             return 0;
         case 4:
-            return session->output->colorTexture().name();
+            return session->current->output->colorTexture().name();
         case 5:
             return data_.ConsumeIntegralInRange<FFGLuint>(1, 64);
         default:
-            return session->input->name();
+            return session->current->input->name();
         }
     }
 
@@ -298,8 +390,8 @@ private:
         }
         const int target = data_.ConsumeIntegralInRange<int>(0, 5);
         const GLuint hostFramebuffer = target == 5   ? 0
-                                       : target == 4 ? session->incomplete.get()
-                                                     : session->output->name();
+                                       : target == 4 ? session->current->incomplete.get()
+                                                     : session->current->output->name();
         ProcessOpenGLStruct record{data_.ConsumeIntegralInRange<FFUInt32>(1, 4) % 4,
                                    data_.ConsumeIntegralInRange<int>(0, 9) == 9 ? nullptr : pointers,
                                    data_.ConsumeBool() ? data_.ConsumeIntegral<FFGLuint>() : hostFramebuffer};
@@ -460,20 +552,27 @@ private:
     std::vector<FFInstanceID> live_;
     std::vector<FFInstanceID> released_;
     alignas(16) unsigned char neverMade_[512] = {};
+    std::optional<FFInstanceID> keptFailure_;
+    // The dialect whose sources have a replacement in place, if any.
+    std::optional<Dialect> refusing_;
 };
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    session = new Session;
-    auto context = host::GlContext::create();
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void makeHostContext(HostContext& made, host::GlProfile profile) {
+    host::GlContextOptions options;
+    options.profile = profile;
+    auto context = host::GlContext::create(options);
     if (!context)
         fail(context.error().c_str());
-    session->context.emplace(std::move(context).value());
-    auto plugin = host::PluginLibrary::open(FRACTALUME_PLUGIN);
-    if (!plugin)
-        fail(plugin.error().c_str());
-    session->plugin.emplace(std::move(plugin).value());
+    made.context.emplace(std::move(context).value());
 
     std::vector<unsigned char> pixels(kTargetSize * kTargetSize * 4);
     for (size_t i = 0; i < pixels.size(); ++i)
@@ -481,12 +580,62 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     auto input = host::Texture::create(kTargetSize, kTargetSize, host::PixelFormat::RGBA8, pixels.data());
     if (!input)
         fail(input.error().c_str());
-    session->input.emplace(std::move(input).value());
+    made.input.emplace(std::move(input).value());
     auto output = host::Framebuffer::create(kTargetSize, kTargetSize);
     if (!output)
         fail(output.error().c_str());
-    session->output.emplace(std::move(output).value());
-    session->incomplete = host::genFramebuffer();
+    made.output.emplace(std::move(output).value());
+    made.incomplete = host::genFramebuffer();
+}
+
+// One instance in each context, so that Mesa dumps every source the plugin compiles.
+void learnSourceNames() {
+    for (int profile = 0; profile < 2; ++profile) {
+        makeCurrent(profile);
+        const FFGLViewportStruct viewport{0, 0, kTargetSize, kTargetSize};
+        const FFMixed made = call(FF_INSTANTIATEGL, host::mixedFromPointer(&viewport), nullptr);
+        if (host::bitsOfMixed(made) == FF_FAIL)
+            fail("the plugin refused an instance before any shader was replaced");
+        call(FF_DEINSTANTIATEGL, host::mixedFromUInt(0), made.PointerValue);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(session->dump)) {
+        const std::string name = entry.path().filename().string();
+        const std::string text = readFile(entry.path());
+        const Dialect dialect = text.find("#version 150") != std::string::npos ? Dialect::Glsl150 : Dialect::Glsl120;
+        ShaderKind kind = ShaderKind::CopyFragment;
+        if (name.rfind("VS_", 0) == 0)
+            kind = ShaderKind::QuadVertex;
+        else if (text.find("uFeedback") != std::string::npos)
+            kind = ShaderKind::EffectFragment;
+        session->sourceNames[{dialect, kind}] = name;
+    }
+    if (session->sourceNames.size() != 6)
+        fail("Mesa did not dump the plugin's six shader sources");
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    session = new Session;
+    // Mesa reads these once, at the first shader compiled in the process.
+    std::string scratch = (std::filesystem::temp_directory_path() / "plugmain-fuzzer-XXXXXX").string();
+    if (mkdtemp(scratch.data()) == nullptr)
+        fail("cannot make a scratch folder");
+    session->scratch = scratch;
+    session->dump = session->scratch / "dump";
+    session->replacement = session->scratch / "replace";
+    std::filesystem::create_directory(session->dump);
+    std::filesystem::create_directory(session->replacement);
+    setenv("MESA_SHADER_DUMP_PATH", session->dump.c_str(), 1);
+    setenv("MESA_SHADER_READ_PATH", session->replacement.c_str(), 1);
+
+    makeHostContext(session->profiles[0], host::GlProfile::Compatibility);
+    makeHostContext(session->profiles[1], host::GlProfile::Core);
+    auto plugin = host::PluginLibrary::open(FRACTALUME_PLUGIN);
+    if (!plugin)
+        fail(plugin.error().c_str());
+    session->plugin.emplace(std::move(plugin).value());
+    learnSourceNames();
+    // The names are known; dumping every later compile would only cost time.
+    unsetenv("MESA_SHADER_DUMP_PATH");
     std::atexit(printTally);
     return 0;
 }

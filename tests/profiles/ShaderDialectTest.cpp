@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
+#include <vector>
 
 #include "host/PluginInstance.h"
 #include "tests/profiles/ProfileRig.h"
@@ -32,6 +33,23 @@ ToolRun runTool(const std::string& command) {
         run.output.append(chunk.data(), got);
     run.status = pclose(pipe);
     return run;
+}
+
+bool isWordCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+// The first of the words that appears in the text as a whole word; empty when none does.
+std::string firstWordFound(const std::string& text, const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+            const bool starts = at == 0 || !isWordCharacter(text[at - 1]);
+            const bool ends = at + word.size() == text.size() || !isWordCharacter(text[at + word.size()]);
+            if (starts && ends)
+                return word;
+        }
+    }
+    return "";
 }
 
 std::string stageOption(ShaderKind kind) {
@@ -90,17 +108,15 @@ TEST(ShaderDialectCoreTest, PreprocessedGlsl150UsesNoWordThatCoreProfilesRemoved
     auto instance = host::PluginInstance::create(*library, host::PixelRect{0, 0, 64, 64});
     ASSERT_TRUE(instance) << instance.error();
 
-    const std::regex removedWord(R"(\b(attribute|varying|texture2D|gl_FragColor|gl_FragData)\b)");
+    const std::vector<std::string> removedWords{"attribute", "varying", "texture2D", "gl_FragColor", "gl_FragData"};
     const auto shaders = dumpedShaders("#version 150");
     ASSERT_EQ(shaders.size(), 3u);
     for (const DumpedShader& shader : shaders) {
         const ToolRun run = runTool(std::string(GLSLANG_VALIDATOR) + " -E -S " + stageOption(shader.kind) + " " +
                                     validatorInput(shader));
         ASSERT_EQ(run.status, 0) << run.output;
-        std::smatch found;
-        EXPECT_FALSE(std::regex_search(run.output, found, removedWord))
-            << shaderKindName(shader.kind) << " uses '" << found.str() << "':\n"
-            << run.output;
+        const std::string found = firstWordFound(run.output, removedWords);
+        EXPECT_TRUE(found.empty()) << shaderKindName(shader.kind) << " uses '" << found << "':\n" << run.output;
         if (shader.kind != ShaderKind::QuadVertex) {
             EXPECT_NE(run.output.find("out vec4 fragColour;"), std::string::npos) << run.output;
         }

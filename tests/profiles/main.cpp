@@ -22,8 +22,6 @@ int main(int argc, char** argv) {
     fs::create_directory(folders.replacement);
     setenv("MESA_SHADER_DUMP_PATH", folders.dump.c_str(), 1);
     setenv("MESA_SHADER_READ_PATH", folders.replacement.c_str(), 1);
-    // A program found in the on-disk cache might be linked without compiling the replacement.
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     fractalume::profile_test::setShaderFolders(folders);
 
     const int result = RUN_ALL_TESTS();

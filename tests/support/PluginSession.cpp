@@ -1,5 +1,7 @@
 #include "tests/support/PluginSession.h"
 
+#include <cstdlib>
+
 #include "tests/support/ValueOrFail.h"
 
 namespace fractalume::test_support {
@@ -8,8 +10,16 @@ std::string builtPluginPath() {
     return FRACTALUME_PLUGIN;
 }
 
+host::GlProfile sessionProfile() {
+    const char* profile = std::getenv("FRACTALUME_TEST_GL_PROFILE");
+    return profile != nullptr && std::string(profile) == "core" ? host::GlProfile::Core
+                                                                : host::GlProfile::Compatibility;
+}
+
 host::Expected<PluginSession> PluginSession::open(const std::string& pluginPath, host::SymbolVisibility visibility) {
-    auto context = host::GlContext::create();
+    host::GlContextOptions options;
+    options.profile = sessionProfile();
+    auto context = host::GlContext::create(options);
     if (!context)
         return host::Error{"no GL context: " + context.error()};
     auto plugin = host::PluginLibrary::open(pluginPath, visibility);

@@ -13,12 +13,15 @@
 #include "host/PixelRect.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
-#include "host/Texture.h"
 
 namespace fractalume::test_support {
 
 // The plugin this test program was built with.
 std::string builtPluginPath();
+
+// The profile of the sessions' contexts: a core profile when FRACTALUME_TEST_GL_PROFILE is
+// "core" (how CTest runs a group a second time), a compatibility profile otherwise.
+host::GlProfile sessionProfile();
 
 class PluginSession {
 public:
@@ -37,7 +40,7 @@ private:
     PluginSession(host::GlContext context, host::PluginLibrary plugin)
         : context_(std::move(context)), plugin_(std::move(plugin)) {}
 
-    // Declared first, so the library and its instances go before the context.
+    // The context is declared first, so it outlives the library (members go in reverse order).
     host::GlContext context_;
     host::PluginLibrary plugin_;
 };

@@ -23,9 +23,4 @@ T valueOrFail(host::Expected<T> expected, const std::string& what) {
     return std::move(expected).value();
 }
 
-inline void okOrFail(const host::Outcome& outcome, const std::string& what) {
-    if (!outcome)
-        throw SetUpFailure(what + ": " + outcome.error());
-}
-
 }  // namespace fractalume::test_support

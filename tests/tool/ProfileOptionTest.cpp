@@ -71,8 +71,7 @@ TEST(ProfileOption, ARefusedShaderIsReportedWithThePluginsReason) {
     const std::string name = effectFragmentDumpName(folder.path("dump"));
     ASSERT_FALSE(name.empty()) << "Mesa dumped no GLSL 1.50 effect shader";
     writeFile(folder.path("replace") + "/" + name, "\n#version 150\nthis is not a shader;\n");
-    const std::vector<std::string> refusing{"MESA_SHADER_READ_PATH=" + folder.path("replace"),
-                                            "MESA_SHADER_CACHE_DISABLE=true"};
+    const std::vector<std::string> refusing{"MESA_SHADER_READ_PATH=" + folder.path("replace")};
     const std::string reason = "QIRV Fractalume: the effect fragment shader (GLSL 1.50) does not compile: ";
 
     const auto render = runFractalume(

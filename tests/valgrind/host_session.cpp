@@ -1,8 +1,15 @@
 // One whole host session, run under valgrind's memcheck: load and probe the plugin, make an
 // instance, draw 100 frames at two sizes with parameters changing, end the instance,
-// FF_DEINITIALISE, unload. The program fails when an answer is wrong, and memcheck fails it on
-// any error or definite leak.
+// FF_DEINITIALISE, unload. Then in a core-profile context, where the plugin compiles GLSL 1.50,
+// an instantiation that the driver refuses and one that works once it compiles again. The
+// program fails when an answer is wrong, and memcheck fails it on any error or definite leak.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "host/Framebuffer.h"
 #include "host/GlContext.h"
@@ -18,6 +25,45 @@ using fractalume::test_support::builtPluginPath;
 using fractalume::test_support::valueOrFail;
 
 namespace {
+
+// Mesa's shader replacement: every source compiled is dumped to one folder, and a file of the
+// same name in the other is compiled in its place. Mesa reads the two variables once, at the
+// first shader compiled in the process, so they are set before any test runs.
+class ShaderFolders : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::string made = (std::filesystem::temp_directory_path() / "host-session-XXXXXX").string();
+        ASSERT_NE(mkdtemp(made.data()), nullptr);
+        scratch = made;
+        std::filesystem::create_directory(dump());
+        std::filesystem::create_directory(replacement());
+        setenv("MESA_SHADER_DUMP_PATH", dump().c_str(), 1);
+        setenv("MESA_SHADER_READ_PATH", replacement().c_str(), 1);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+    }
+    std::filesystem::path dump() const { return scratch / "dump"; }
+    std::filesystem::path replacement() const { return scratch / "replace"; }
+
+private:
+    std::filesystem::path scratch;
+};
+ShaderFolders* const shaderFolders =
+    static_cast<ShaderFolders*>(::testing::AddGlobalTestEnvironment(new ShaderFolders));
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string lastLogLine;
+void keepLogLine(const char* line) {
+    lastLogLine = line != nullptr ? line : "";
+}
 
 TEST(HostSession, FromLoadToUnload) {
     const GlContext context = valueOrFail(GlContext::create(), "GL context");
@@ -48,6 +94,36 @@ TEST(HostSession, FromLoadToUnload) {
         EXPECT_FALSE(readFramebuffer(output).empty()) << "nothing to read back";
         EXPECT_EQ(instance.release(), FF_SUCCESS) << "FF_DEINSTANTIATEGL";
     }
+}
+
+TEST(HostSession, CoreProfileWithARefusedShader) {
+    GlContextOptions core;
+    core.profile = GlProfile::Core;
+    const GlContext context = valueOrFail(GlContext::create(core), "core-profile GL context");
+    const PluginHost plugin = valueOrFail(PluginHost::open(builtPluginPath()), "plugin");
+    plugin.library().setLogCallback(keepLogLine);
+    const Texture input = valueOrFail(uploadImage(makeTestCard(32, 32)), "input texture");
+    const Framebuffer output = valueOrFail(Framebuffer::create(32, 32), "host framebuffer");
+    valueOrFail(plugin.instantiate(output.rect()), "FF_INSTANTIATEGL").release();
+
+    std::filesystem::path replacement;
+    for (const auto& entry : std::filesystem::directory_iterator(shaderFolders->dump())) {
+        const std::string text = readFile(entry.path());
+        if (text.find("#version 150") != std::string::npos && text.find("uFeedback") != std::string::npos)
+            replacement = shaderFolders->replacement() / entry.path().filename();
+    }
+    ASSERT_FALSE(replacement.empty()) << "Mesa dumped no GLSL 1.50 effect shader";
+    std::ofstream(replacement) << "\n#version 150\nnot a shader;\n";
+    EXPECT_FALSE(plugin.instantiate(output.rect()).ok()) << "an instance with its shader refused";
+    EXPECT_NE(lastLogLine.find("the effect fragment shader (GLSL 1.50) does not compile"), std::string::npos)
+        << lastLogLine;
+    std::filesystem::remove(replacement);
+
+    PluginInstance instance = valueOrFail(plugin.instantiate(output.rect()), "FF_INSTANTIATEGL after the refusal");
+    for (int frame = 0; frame < 10; ++frame)
+        ASSERT_EQ(instance.processFrame(input, output), FF_SUCCESS) << "frame " << frame;
+    EXPECT_EQ(instance.release(), FF_SUCCESS) << "FF_DEINSTANTIATEGL";
+    plugin.library().setLogCallback(nullptr);
 }
 
 }  // namespace
