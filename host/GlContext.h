@@ -21,6 +21,11 @@ enum class GlProfile { Compatibility, Core };
 // "compat" or "core", the spellings of the command line.
 const char* profileName(GlProfile profile);
 
+// In a sanitizer build, keeps the DRI driver that the current context loaded mapped until exit
+// (as GlContext does for its own), so that LeakSanitizer can name its frames; nothing otherwise.
+// For contexts made elsewhere, such as a window's.
+void keepGlDriverMappedForLeakCheck();
+
 struct GlContextOptions {
     GlProfile profile = GlProfile::Compatibility;
     // X display to open; empty means $DISPLAY.

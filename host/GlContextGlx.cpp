@@ -171,6 +171,12 @@ GLXContext createCoreContext(Display* display, GLXFBConfig config, PFNGLXCREATEC
 
 }  // namespace
 
+void keepGlDriverMappedForLeakCheck() {
+#ifdef FRACTALUME_LEAK_CHECKED
+    keepGlDriverLoaded();
+#endif
+}
+
 struct GlContext::State {
     std::optional<PrivateXServer> server;
     std::string displayName;

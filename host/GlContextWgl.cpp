@@ -74,6 +74,9 @@ HGLRC createCoreContext(HDC deviceContext, CreateContextAttribsFn create) {
 
 }  // namespace
 
+// No leak checker runs on this platform.
+void keepGlDriverMappedForLeakCheck() {}
+
 struct GlContext::State {
     HWND window = nullptr;
     HDC deviceContext = nullptr;

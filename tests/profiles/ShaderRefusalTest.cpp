@@ -216,6 +216,17 @@ TEST_P(ShaderRefusalTest, NextInstanceRendersOnceTheDriverCompilesAgain) {
     EXPECT_EQ(logLines.size(), 1u) << "logged again: " << logLines.back();
 }
 
+TEST_P(ShaderRefusalTest, HostWithoutALogCallbackGetsTheSameRefusal) {
+    ASSERT_NO_FATAL_FAILURE(makeDriverRefuse());
+    library_->setLogCallback(nullptr);
+    drainGlErrors();
+    const test_support::LiveGlObjects objectsBefore = test_support::countLiveGlObjects();
+    EXPECT_FALSE(host::PluginInstance::create(*library_, host::PixelRect{0, 0, kSize, kSize}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(test_support::countLiveGlObjects() == objectsBefore);
+    EXPECT_TRUE(logLines.empty());
+}
+
 std::string refusalTestName(const testing::TestParamInfo<std::tuple<GlProfile, RefusalCase>>& info) {
     const RefusalCase& refusalCase = std::get<1>(info.param);
     std::string name = std::get<0>(info.param) == GlProfile::Core ? "Core" : "Compat";

@@ -23,9 +23,14 @@ using host::Rgba8;
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
-const char* const kHostVertexSource =
+// The host's own program, in the dialect of the session's context.
+const char* const kHostVertexSource120 =
     "#version 120\nattribute vec2 aCorner;\nvoid main() { gl_Position = vec4(aCorner, 0.0, 1.0); }\n";
-const char* const kHostFragmentSource = "#version 120\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n";
+const char* const kHostFragmentSource120 = "#version 120\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n";
+const char* const kHostVertexSource150 =
+    "#version 150\nin vec2 aCorner;\nvoid main() { gl_Position = vec4(aCorner, 0.0, 1.0); }\n";
+const char* const kHostFragmentSource150 =
+    "#version 150\nout vec4 colour;\nvoid main() { colour = vec4(1.0, 0.0, 1.0, 1.0); }\n";
 
 struct EntryState {
     const char* name;
@@ -63,8 +68,11 @@ class FrameStateTest : public RenderTest, public ::testing::WithParamInterface<E
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(RenderTest::SetUp());
+        const bool core = session_->context().profile() == host::GlProfile::Core;
         hostProgram_.emplace(valueOrFail(
-            host::ShaderProgram::build(kHostVertexSource, kHostFragmentSource, {{3, "aCorner"}}), "host program"));
+            core ? host::ShaderProgram::build(kHostVertexSource150, kHostFragmentSource150, {{3, "aCorner"}})
+                 : host::ShaderProgram::build(kHostVertexSource120, kHostFragmentSource120, {{3, "aCorner"}}),
+            "host program"));
         hostVertexArray_ = host::genVertexArray();
         for (auto& texture : hostTextures_)
             texture.emplace(makeSolidTexture(4, 4, Rgba8{9, 9, 9, 9}));

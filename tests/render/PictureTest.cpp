@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/PixelProbe.h"
 #include "tests/render/RenderHarness.h"
 #include "tests/render/TestPictures.h"
+#include "tests/support/PixelProbe.h"
 
 namespace fractalume::render_test {
 namespace {
@@ -18,7 +18,9 @@ namespace {
 using host::PixelRect;
 using host::Rgba8;
 
-RgbaF opaque(Rgba8 colour) { return RgbaF{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f}; }
+RgbaF opaque(Rgba8 colour) {
+    return RgbaF{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f};
+}
 
 class PictureTest : public RenderTest {};
 
@@ -26,11 +28,13 @@ TEST_F(PictureTest, RestingEffectShowsTheInputOpaque) {
     const Texture input = makePictureTexture(96, 64, patternColour);
     PluginInstance instance = makeInstance();
     Framebuffer output = makeFramebuffer(96, 64);
-    for (int frame = 0; frame < 2; ++frame) ASSERT_NO_FATAL_FAILURE(renderFrame(instance, input, output));
+    for (int frame = 0; frame < 2; ++frame)
+        ASSERT_NO_FATAL_FAILURE(renderFrame(instance, input, output));
 
     const Readback picture = Readback::read(output.name(), output.rect());
-    EXPECT_TRUE(probeEach(picture, output.rect(), [](int x, int y) { return std::optional<RgbaF>(opaque(patternColour(x, y))); },
-                          96 * 64));
+    EXPECT_TRUE(probeEach(
+        picture, output.rect(), [](int x, int y) { return std::optional<RgbaF>(opaque(patternColour(x, y))); },
+        96 * 64));
 }
 
 class WholeHueTurnTest : public RenderTest, public ::testing::WithParamInterface<float> {};
@@ -42,8 +46,9 @@ TEST_P(WholeHueTurnTest, LeavesEveryColourAsItWas) {
     ASSERT_NO_FATAL_FAILURE(renderFrame(instance, input, output));
 
     const Readback picture = Readback::read(output.name(), output.rect());
-    EXPECT_TRUE(probeEach(picture, output.rect(), [](int x, int y) { return std::optional<RgbaF>(opaque(patternColour(x, y))); },
-                          64 * 64));
+    EXPECT_TRUE(probeEach(
+        picture, output.rect(), [](int x, int y) { return std::optional<RgbaF>(opaque(patternColour(x, y))); },
+        64 * 64));
 }
 
 INSTANTIATE_TEST_SUITE_P(OneTwoAndThreeTurns, WholeHueTurnTest, ::testing::Values(1.0f / 3.0f, 2.0f / 3.0f, 1.0f));
@@ -51,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(OneTwoAndThreeTurns, WholeHueTurnTest, ::testing::Value
 TEST_F(PictureTest, HueOfOneSixthTurnsColoursHalfwayRound) {
     // Hue 1/6 is half a circle: each saturated colour becomes its complement, greys stay.
     const std::vector<std::pair<Rgba8, Rgba8>> turns = {
-        {{255, 0, 0, 255}, {0, 255, 255, 255}},   {{0, 255, 0, 255}, {255, 0, 255, 255}},
-        {{0, 0, 255, 255}, {255, 255, 0, 255}},   {{255, 128, 0, 255}, {0, 127, 255, 255}},
+        {{255, 0, 0, 255}, {0, 255, 255, 255}},       {{0, 255, 0, 255}, {255, 0, 255, 255}},
+        {{0, 0, 255, 255}, {255, 255, 0, 255}},       {{255, 128, 0, 255}, {0, 127, 255, 255}},
         {{128, 128, 128, 255}, {128, 128, 128, 255}}, {{0, 0, 0, 0}, {0, 0, 0, 255}},
     };
     const int count = static_cast<int>(turns.size());
@@ -73,7 +78,9 @@ struct TrailsCase {
     float decay;  // what each frame multiplies the previous output by
 };
 
-void PrintTo(const TrailsCase& row, std::ostream* out) { *out << "Trails " << row.trails; }
+void PrintTo(const TrailsCase& row, std::ostream* out) {
+    *out << "Trails " << row.trails;
+}
 
 class TrailsDecayTest : public RenderTest, public ::testing::WithParamInterface<TrailsCase> {};
 
@@ -102,7 +109,8 @@ TEST_P(TrailsDecayTest, FadesThePreviousOutputByTheDecayEachFrame) {
 
     ASSERT_NO_FATAL_FAILURE(renderFrame(instance, secondInput, output));
     fade(secondLevel);
-    EXPECT_TRUE(probeRect(Readback::read(output.name(), output.rect()), output.rect(), RgbaF{level[0], level[1], level[2], 1.0f}))
+    EXPECT_TRUE(probeRect(Readback::read(output.name(), output.rect()), output.rect(),
+                          RgbaF{level[0], level[1], level[2], 1.0f}))
         << "after the second colour";
 
     const float none[3] = {0.0f, 0.0f, 0.0f};
@@ -122,14 +130,18 @@ INSTANTIATE_TEST_SUITE_P(Levels, TrailsDecayTest,
                                            TrailsCase{0.005f, 0.0f}, TrailsCase{0.0f, 0.0f}),
                          [](const ::testing::TestParamInfo<TrailsCase>& info) {
                              std::string name = "Trails" + std::to_string(info.param.trails);
-                             for (char& c : name) if (c == '.') c = '_';
+                             for (char& c : name)
+                                 if (c == '.')
+                                     c = '_';
                              return name;
                          });
 
 TEST_F(PictureTest, TrailStaysWhereThePixelWasShownWhateverTheWarp) {
     // A bright block, then black frames with the strongest zoom: the trail is fetched at the
     // fragment's own position, so it fades in place instead of being zoomed.
-    const auto block = [](int x, int y) { return x >= 40 && x < 56 && y >= 8 && y < 24 ? Rgba8{250, 250, 250, 255} : Rgba8{0, 0, 0, 255}; };
+    const auto block = [](int x, int y) {
+        return x >= 40 && x < 56 && y >= 8 && y < 24 ? Rgba8{250, 250, 250, 255} : Rgba8{0, 0, 0, 255};
+    };
     const Texture bright = makePictureTexture(64, 32, block);
     const Texture black = makeSolidTexture(64, 32, Rgba8{0, 0, 0, 255});
     PluginInstance instance = makeInstance(restingParametersWith({{kTrails, 1.0f}}));
@@ -140,36 +152,55 @@ TEST_F(PictureTest, TrailStaysWhereThePixelWasShownWhateverTheWarp) {
 
     const float faded = std::round(250.0f * 0.99f) / 255.0f;
     const Readback picture = Readback::read(output.name(), output.rect());
-    EXPECT_TRUE(probeEach(picture, output.rect(), [&](int x, int y) {
-        return std::optional<RgbaF>(block(x, y).r != 0 ? RgbaF{faded, faded, faded, 1.0f} : RgbaF{0.0f, 0.0f, 0.0f, 1.0f});
-    }, 64 * 32));
+    EXPECT_TRUE(probeEach(
+        picture, output.rect(),
+        [&](int x, int y) {
+            return std::optional<RgbaF>(block(x, y).r != 0 ? RgbaF{faded, faded, faded, 1.0f}
+                                                           : RgbaF{0.0f, 0.0f, 0.0f, 1.0f});
+        },
+        64 * 32));
 }
 
-TEST_F(PictureTest, ViewportOfANewSizeRestartsTrailsFromBlack) {
+// A white frame into one viewport, then a black one into another, with full trails. A new size
+// makes new feedback targets, which start black; the same size elsewhere keeps the white's trail.
+// Either way the part of the first viewport outside the second keeps the white frame.
+struct ViewportChangeCase {
+    std::string name;
+    int framebufferWidth, framebufferHeight;
+    PixelRect first, second;
+    float greyInSecond;
+    PixelRect outsideSecond;
+};
+
+void PrintTo(const ViewportChangeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ViewportChangeTest : public RenderTest, public ::testing::WithParamInterface<ViewportChangeCase> {};
+
+TEST_P(ViewportChangeTest, TrailsShowWhatTheFeedbackTargetsHold) {
+    const ViewportChangeCase row = GetParam();
     const Texture white = makeSolidTexture(32, 32, Rgba8{255, 255, 255, 255});
     const Texture black = makeSolidTexture(32, 32, Rgba8{0, 0, 0, 255});
     PluginInstance instance = makeInstance(restingParametersWith({{kTrails, 1.0f}}));
-    Framebuffer output = makeFramebuffer(64, 64);
-    ASSERT_NO_FATAL_FAILURE(renderFrame(instance, white, output.name(), PixelRect{0, 0, 64, 64}));
-    ASSERT_NO_FATAL_FAILURE(renderFrame(instance, black, output.name(), PixelRect{0, 0, 48, 40}));
+    Framebuffer output = makeFramebuffer(row.framebufferWidth, row.framebufferHeight);
+    ASSERT_NO_FATAL_FAILURE(renderFrame(instance, white, output.name(), row.first));
+    ASSERT_NO_FATAL_FAILURE(renderFrame(instance, black, output.name(), row.second));
 
-    const Readback picture = Readback::read(output.name(), output.rect());
-    EXPECT_TRUE(probeRect(picture, PixelRect{0, 0, 48, 40}, RgbaF{0.0f, 0.0f, 0.0f, 1.0f}));
-    EXPECT_TRUE(probeRect(picture, PixelRect{48, 0, 16, 64}, RgbaF{1.0f, 1.0f, 1.0f, 1.0f})) << "outside the viewport";
+    const Readback picture = Readback::read(output);
+    const float grey = row.greyInSecond;
+    EXPECT_TRUE(probeRect(picture, row.second, RgbaF{grey, grey, grey, 1.0f}));
+    EXPECT_TRUE(probeRect(picture, row.outsideSecond, RgbaF{1.0f, 1.0f, 1.0f, 1.0f})) << "outside the viewport";
 }
 
-TEST_F(PictureTest, ViewportMovedAtTheSameSizeKeepsTrails) {
-    const Texture white = makeSolidTexture(32, 32, Rgba8{255, 255, 255, 255});
-    const Texture black = makeSolidTexture(32, 32, Rgba8{0, 0, 0, 255});
-    PluginInstance instance = makeInstance(restingParametersWith({{kTrails, 1.0f}}));
-    Framebuffer output = makeFramebuffer(80, 72);
-    ASSERT_NO_FATAL_FAILURE(renderFrame(instance, white, output.name(), PixelRect{0, 0, 48, 40}));
-    ASSERT_NO_FATAL_FAILURE(renderFrame(instance, black, output.name(), PixelRect{24, 20, 48, 40}));
-
-    const float faded = std::round(255.0f * 0.99f) / 255.0f;
-    EXPECT_TRUE(probeRect(Readback::read(output.name(), output.rect()), PixelRect{24, 20, 48, 40},
-                          RgbaF{faded, faded, faded, 1.0f}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Viewports, ViewportChangeTest,
+    ::testing::Values(ViewportChangeCase{"ANewSizeRestartsTrailsFromBlack", 64, 64, PixelRect{0, 0, 64, 64},
+                                         PixelRect{0, 0, 48, 40}, 0.0f, PixelRect{48, 0, 16, 64}},
+                      ViewportChangeCase{"MovedAtTheSameSizeKeepsTrails", 80, 72, PixelRect{0, 0, 48, 40},
+                                         PixelRect{24, 20, 48, 40}, std::round(255.0f * 0.99f) / 255.0f,
+                                         PixelRect{0, 0, 24, 40}}),
+    [](const ::testing::TestParamInfo<ViewportChangeCase>& info) { return info.param.name; });
 
 TEST_F(PictureTest, ViewportAtAnOffsetLeavesEveryPixelOutsideItUntouched) {
     Framebuffer output = makeFramebuffer(128, 96);
@@ -185,12 +216,16 @@ TEST_F(PictureTest, ViewportAtAnOffsetLeavesEveryPixelOutsideItUntouched) {
     ASSERT_NO_FATAL_FAILURE(renderFrame(instance, input, output.name(), viewport));
 
     const Readback after = Readback::read(output.name(), output.rect());
-    EXPECT_TRUE(probeEach(after, output.rect(), [&](int x, int y) -> std::optional<RgbaF> {
-        const bool inside = x >= viewport.x && x < viewport.x + viewport.width && y >= viewport.y &&
-                            y < viewport.y + viewport.height;
-        if (inside) return opaque(patternColour(x - viewport.x, y - viewport.y));
-        return toFloat(before.at(x, y));
-    }, 128 * 96));
+    EXPECT_TRUE(probeEach(
+        after, output.rect(),
+        [&](int x, int y) -> std::optional<RgbaF> {
+            const bool inside = x >= viewport.x && x < viewport.x + viewport.width && y >= viewport.y &&
+                                y < viewport.y + viewport.height;
+            if (inside)
+                return opaque(patternColour(x - viewport.x, y - viewport.y));
+            return toFloat(before.at(x, y));
+        },
+        128 * 96));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "host/TestCard.h"
@@ -116,6 +118,54 @@ TEST_F(RenderCommand, SaysWhatItDidInOneLineWhenStandardErrorIsNotATerminal) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_NE(result.err.find("rendered 4 frames"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(folder.path("card.png")), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace fractalume::tool_tests
+
+namespace fractalume::tool_tests {
+namespace {
+
+// Every chunk of a PNG file with a CRC that matches its type and data, as strict readers demand.
+::testing::AssertionResult chunksAreWellFormed(const std::string& path) {
+    const std::string bytes = readFile(path);
+    if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+        return ::testing::AssertionFailure() << path << " has no PNG signature";
+    const auto bigEndian = [&](std::size_t at) {
+        return (std::uint32_t(std::uint8_t(bytes[at])) << 24) | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint32_t(std::uint8_t(bytes[at + 3]));
+    };
+    std::string types;
+    for (std::size_t at = 8; at < bytes.size();) {
+        if (at + 12 > bytes.size())
+            return ::testing::AssertionFailure() << path << ": a chunk is cut short";
+        const std::uint32_t length = bigEndian(at);
+        if (at + 12 + length > bytes.size())
+            return ::testing::AssertionFailure() << path << ": a chunk runs past the end";
+        const std::string type = bytes.substr(at + 4, 4);
+        const auto* start = reinterpret_cast<const Bytef*>(bytes.data() + at + 4);
+        const std::uint32_t expected = static_cast<std::uint32_t>(crc32(0L, start, 4 + length));
+        if (bigEndian(at + 8 + length) != expected)
+            return ::testing::AssertionFailure() << path << ": " << type << " has a wrong CRC";
+        types += type + " ";
+        at += 12 + length;
+    }
+    if (types.size() < 5 || types.compare(types.size() - 5, 5, "IEND ") != 0)
+        return ::testing::AssertionFailure() << path << " does not end with IEND: " << types;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(RenderPngFiles, EveryChunkCarriesItsOwnCrc) {
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder.path("frames"));
+    ASSERT_EQ(runFractalume({"render", "-o", folder.path("last.png"), "--size", "32x18", "--frames", "2"}).exitStatus,
+              0);
+    ASSERT_EQ(
+        runFractalume({"render", "-o", folder.path("frames/%02d.png"), "--size", "32x18", "--frames", "2"}).exitStatus,
+        0);
+    EXPECT_TRUE(chunksAreWellFormed(folder.path("last.png")));
+    EXPECT_TRUE(chunksAreWellFormed(folder.path("frames/00.png")));
+    EXPECT_TRUE(chunksAreWellFormed(folder.path("frames/01.png")));
 }
 
 }  // namespace

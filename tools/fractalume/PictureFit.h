@@ -16,4 +16,8 @@ host::PixelRect fitInside(FrameSize picture, FrameSize window);
 // drawing and the viewport covering the window.
 void presentFitted(const host::Framebuffer& picture, FrameSize window);
 
+// Copies what framebuffer 0 (the window) shows, at target's size from its lower left corner,
+// into target; leaves framebuffer 0 bound.
+void copyWindowInto(const host::Framebuffer& target);
+
 }  // namespace fractalume::tool

@@ -2,7 +2,11 @@
 // through the same loop as render's (EffectFrameLoop: one instance, the host framebuffer, the
 // input upload, time = frame / 30), so a still saved here is what render writes for the same
 // values and frame count. The input is read on a thread of its own (LiveInput).
+#include <pthread.h>
+
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +83,35 @@ std::optional<host::PrivateXServer> displayFor(const PreviewOptions& options) {
     return std::move(server).value();
 }
 
+// Ctrl-C and SIGTERM reach only this watcher's thread, whose handler raises the flag the
+// window's loop looks at every frame. Every other thread, the GL driver's included, is started
+// after it with the signals blocked: landing on the window's thread, a signal would interrupt a
+// read from the X connection, and Xlib takes that for a lost server and ends the process.
+class InterruptWatch {
+public:
+    InterruptWatch() {
+        installInterruptHandlers();
+        blockInterruptSignals();
+        watcher_ = std::thread([this] {
+            sigset_t signals;
+            sigemptyset(&signals);
+            sigaddset(&signals, SIGINT);
+            sigaddset(&signals, SIGTERM);
+            pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+            while (!stopping_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        });
+    }
+    ~InterruptWatch() {
+        stopping_ = true;
+        watcher_.join();
+    }
+
+private:
+    std::atomic<bool> stopping_{false};
+    std::thread watcher_;
+};
+
 class StillWriters {
 public:
     ~StillWriters() {
@@ -119,11 +152,11 @@ int runPreview(const PreviewOptions& options) {
     plugin.requireEffect();
     const std::vector<ResolvedSetting> settings = resolveSettings(plugin, options.preset, options.settings);
 
+    const InterruptWatch interruptWatch;
     const FrameSize windowSize = windowSizeFor(options.size);
     // Decoding starts now, so a bad input fails before a window opens.
     LiveInput input(options.input, options.size ? options.size : std::optional<FrameSize>(windowSize));
 
-    installInterruptHandlers();
     PreviewWindowOptions windowOptions;
     std::string pluginName = host::textBeforeNul(plugin.host().identity().name);
     pluginName.erase(pluginName.find_last_not_of(' ') + 1);
@@ -162,7 +195,11 @@ int runPreview(const PreviewOptions& options) {
     std::set<std::string> takenNames;
     StillWriters writers;
     bool paused = false;
+    // A pause asked for takes effect after the frame under way, so that a frame drawn straight
+    // into the window can still be kept in the target for the redraws while paused.
+    bool pausing = false;
     bool stepOnce = false;
+    bool saveRequested = false;
     bool announced = false;
     double framesPerSecond = 0;
     auto lastFrameStart = std::chrono::steady_clock::now();
@@ -189,18 +226,19 @@ int runPreview(const PreviewOptions& options) {
                 continue;
             switch (key.character) {
             case ' ':
-                paused = !paused;
+                if (paused)
+                    paused = false;
+                else
+                    pausing = true;
                 break;
             case '.':
-                paused = true;
-                stepOnce = true;
+                if (paused)
+                    stepOnce = true;
+                else
+                    pausing = true;
                 break;
             case 's':
-                if (loop.framesRendered() > 0)
-                    writers.write(
-                        host::readFramebuffer(target),
-                        freeName("fractalume-frame-" + std::to_string(loop.framesRendered()), ".png", takenNames),
-                        loop.framesRendered());
+                saveRequested = true;
                 break;
             case 'p': {
                 const std::string name = freeName("fractalume-preset", ".json", takenNames);
@@ -224,6 +262,8 @@ int runPreview(const PreviewOptions& options) {
         if (auto frame = input.takeNewFrame())
             loop.uploadInput(*frame);
 
+        const FrameSize windowPixels = window.framebufferSize();
+        bool drewIntoWindow = false;
         if ((!paused || stepOnce) && !loop.input().empty()) {
             stepOnce = false;
             // A host's resize: the plugin sees the new viewport and its trails start again.
@@ -238,11 +278,24 @@ int runPreview(const PreviewOptions& options) {
                 if (options.input.empty())
                     loop.uploadInput(framePixelsFromImage(host::makeTestCard(renderSize.width, renderSize.height)));
             }
-            loop.renderFrame(target.name());
+            // At the window's own size the frame goes straight into it: no copy to pay for.
+            drewIntoWindow = renderSize.width == windowPixels.width && renderSize.height == windowPixels.height;
+            loop.renderFrame(drewIntoWindow ? 0 : target.name());
+            if (pausing)
+                paused = true, pausing = false;
+            if (drewIntoWindow && paused)
+                copyWindowInto(target);
         }
-
-        const FrameSize windowPixels = window.framebufferSize();
-        presentFitted(target, windowPixels);
+        if (saveRequested && loop.framesRendered() > 0) {
+            saveRequested = false;
+            writers.write(drewIntoWindow
+                              ? host::readPixels(0, host::PixelRect{0, 0, renderSize.width, renderSize.height})
+                              : host::readFramebuffer(target),
+                          freeName("fractalume-frame-" + std::to_string(loop.framesRendered()), ".png", takenNames),
+                          loop.framesRendered());
+        }
+        if (!drewIntoWindow)
+            presentFitted(target, windowPixels);
         for (const auto& parameter : plugin.parameters())
             displays[parameter.index] = loop.instance().parameterDisplay(parameter.index).value_or("");
         PanelStatus status;
@@ -259,10 +312,12 @@ int runPreview(const PreviewOptions& options) {
             values[index] = value;
             loop.setParameter(index, value);
         }
-        if (requests.togglePause)
-            paused = !paused;
-        if (requests.step)
-            paused = stepOnce = true;
+        if (requests.togglePause && paused)
+            paused = false;
+        else if (requests.togglePause || (requests.step && !paused))
+            pausing = true;
+        else if (requests.step)
+            stepOnce = true;
         window.swapBuffers();
 
         if (!announced && loop.framesRendered() > 0) {

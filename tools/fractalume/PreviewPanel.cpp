@@ -82,7 +82,8 @@ PanelRequests PreviewPanel::draw(const std::vector<Parameter>& parameters, const
     ImGui::SameLine();
     if (ImGui::Button("Step"))
         requests.step = true;
-    ImGui::TextDisabled("space pause  . step  s save  p preset  r restart  f full screen  Tab panel  Esc quit");
+    ImGui::TextDisabled("space pause  . step  s save still  p save preset");
+    ImGui::TextDisabled("r restart  f full screen  Tab panel  Esc quit");
     ImGui::End();
 
     ImGui::Render();

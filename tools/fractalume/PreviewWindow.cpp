@@ -67,6 +67,7 @@ PreviewWindow::PreviewWindow(const PreviewWindowOptions& options) : monitorIndex
         glfwSetKeyCallback(window_, onKey);
         glfwSetCharCallback(window_, onCharacter);
         glfwMakeContextCurrent(window_);
+        host::keepGlDriverMappedForLeakCheck();
         // The host's loader resolves its entry points for the context that is current.
         if (gladLoadGL(glfwGetProcAddress) == 0)
             throw CommandError("cannot resolve the OpenGL entry points");
