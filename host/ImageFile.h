@@ -11,6 +11,14 @@
 
 namespace fractalume::host {
 
+struct ImageSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The size an image file's header states, read without decoding the pixels, so that a size too
+// large to accept can be refused before any memory is spent on it.
+Expected<ImageSize> readImageSize(const std::string& path);
 Expected<Image> loadImage(const std::string& path);
 Outcome savePng(const Image& image, const std::string& path);
 

@@ -180,6 +180,9 @@ Expected<PrivateXServer> PrivateXServer::start(const std::string& screenGeometry
         dup2(outputFd, 2);
         if (dup2(displayFd, kChildDisplayFd) < 0)
             _exit(127);
+        // A process group of its own: Ctrl-C at a terminal signals the whole foreground group,
+        // and the server must outlive the owner's clean stop, not die beside it.
+        setpgid(0, 0);
         // Let Xvfb run with default signal dispositions whatever this process changed.
         sigset_t none;
         sigemptyset(&none);

@@ -2,7 +2,8 @@
 // The server picks a free display number itself, listens on a local socket only, and is stopped
 // when the owner is destroyed; one whose owner is leaked or outlives main() is stopped at the
 // very end of a normal exit, after static objects are destroyed. A server started from the main
-// thread also goes (through the parent-death signal) when the process is killed or crashes.
+// thread also goes (through the parent-death signal) when the process is killed or crashes. It
+// runs in a process group of its own, so a Ctrl-C meant for the owner does not reach it.
 #pragma once
 
 #include <sys/types.h>

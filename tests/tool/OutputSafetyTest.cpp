@@ -2,7 +2,10 @@
 // interrupted half-way leaves no partial file and does not harm the file it would have replaced.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +13,8 @@
 #include <thread>
 
 #include "tests/tool/ToolTestSupport.h"
+
+extern char** environ;
 
 namespace fractalume::tool_tests {
 namespace {
@@ -70,6 +75,50 @@ TEST_P(Interrupted, StopsCleanlyAndRemovesItsTemporaryFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGINT, SIGTERM),
                          [](const auto& info) { return info.param == SIGINT ? "SIGINT" : "SIGTERM"; });
+
+// Ctrl-C at a terminal signals the whole foreground process group. Without a display the
+// command renders on a private Xvfb, which must not be in that group: a server that died with
+// the command would end it through Xlib's fatal-error exit instead of its own clean stop.
+TEST(InterruptedAtATerminal, WithoutADisplayStopsCleanly) {
+    ScratchFolder folder, logs;
+    std::vector<std::string> argv = {fractalumeCommand(), "render", "-o", folder.path("out.png"), "--size", "64x36",
+                                     "--frames",          "1000000"};
+    std::vector<char*> argp;
+    for (auto& argument : argv)
+        argp.push_back(argument.data());
+    argp.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::string(*entry).rfind("DISPLAY=", 0) != 0)
+            environment.push_back(*entry);
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logs.path("err.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);  // a group of its own, as a shell gives a job
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argp[0], &actions, &attributes, argp.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    // Rendering has begun once the private server has answered and frames go by.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(-pid, SIGINT);
+    const std::string errors = [&] {
+        const int status = waitForExit(pid);
+        EXPECT_EQ(status, 130);
+        return readFile(logs.path("err.txt"));
+    }();
+    EXPECT_NE(errors.find("interrupted"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("XIO"), std::string::npos) << errors;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{}) << "the temporary output is gone";
+}
 
 }  // namespace
 }  // namespace fractalume::tool_tests

@@ -26,6 +26,10 @@ struct ParameterRamp {
 
 FrameSize parseFrameSize(const std::string& text);
 float parseNumber(const std::string& text, const std::string& what);
+// A count of at least 1 in plain decimal digits: no sign, no hex, no exponent, not empty.
+int parseCount(const std::string& text, const std::string& what);
+// A frame rate from 0.01 (a frame every 100 s) to 1000 frames a second.
+double parseFrameRate(const std::string& text, const std::string& what);
 ParameterSetting parseSetting(const std::string& text);
 ParameterRamp parseRamp(const std::string& text);
 // "core" or "compat".

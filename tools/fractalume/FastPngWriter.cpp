@@ -25,14 +25,16 @@ struct CompressorDeleter {
 
 // Per encoder thread: the compressor and the scratch buffers, kept from frame to frame.
 struct EncoderScratch {
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor{libdeflate_alloc_compressor(kCompressionLevel)};
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor{
+        libdeflate_alloc_compressor(kCompressionLevel)};
     std::vector<std::uint8_t> filtered;
     std::vector<std::uint8_t> compressed;
 };
 
 bool isOpaque(const FramePixels& frame) {
     std::uint8_t all = 255;
-    for (std::size_t i = 3; i < frame.bytes.size(); i += 4) all &= frame.bytes[i];
+    for (std::size_t i = 3; i < frame.bytes.size(); i += 4)
+        all &= frame.bytes[i];
     return all == 255;
 }
 
@@ -54,7 +56,8 @@ void filterRows(const FramePixels& frame, int channels, std::vector<std::uint8_t
 }
 
 void putBigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 bool writeChunk(std::FILE* file, const char type[4], const std::uint8_t* data, std::size_t size) {
@@ -74,15 +77,24 @@ bool writeChunk(std::FILE* file, const char type[4], const std::uint8_t* data, s
 }  // namespace
 
 void writePngFile(const FramePixels& frame, const std::string& path) {
+    TemporaryFile temporary(path);
+    writePngFile(frame, temporary);
+    temporary.commit();
+}
+
+void writePngFile(const FramePixels& frame, const TemporaryFile& temporary) {
+    const std::string& path = temporary.targetPath();
     thread_local EncoderScratch scratch;
-    if (!scratch.compressor) throw CommandError("cannot write '" + path + "': out of memory");
+    if (!scratch.compressor)
+        throw CommandError("cannot write '" + path + "': out of memory");
     const bool opaque = isOpaque(frame);
     filterRows(frame, opaque ? 3 : 4, scratch.filtered);
     scratch.compressed.resize(libdeflate_zlib_compress_bound(scratch.compressor.get(), scratch.filtered.size()));
     const std::size_t compressedSize =
         libdeflate_zlib_compress(scratch.compressor.get(), scratch.filtered.data(), scratch.filtered.size(),
                                  scratch.compressed.data(), scratch.compressed.size());
-    if (compressedSize == 0) throw CommandError("cannot write '" + path + "': PNG compression failed");
+    if (compressedSize == 0)
+        throw CommandError("cannot write '" + path + "': PNG compression failed");
 
     std::vector<std::uint8_t> header;
     putBigEndian(header, static_cast<std::uint32_t>(frame.width));
@@ -93,9 +105,9 @@ void writePngFile(const FramePixels& frame, const std::string& path) {
     header.push_back(0);  // adaptive filtering
     header.push_back(0);  // not interlaced
 
-    TemporaryFile temporary(path);
     std::FILE* file = std::fopen(temporary.path().c_str(), "wb");
-    if (!file) throw CommandError("cannot write '" + path + "': " + std::strerror(errno));
+    if (!file)
+        throw CommandError("cannot write '" + path + "': " + std::strerror(errno));
     static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     bool ok = std::fwrite(kSignature, 1, sizeof kSignature, file) == sizeof kSignature &&
               writeChunk(file, "IHDR", header.data(), header.size()) &&
@@ -104,8 +116,8 @@ void writePngFile(const FramePixels& frame, const std::string& path) {
     ok = std::fflush(file) == 0 && ok;
     const int savedErrno = errno;
     ok = std::fclose(file) == 0 && ok;
-    if (!ok) throw CommandError("cannot write '" + path + "': " + std::strerror(savedErrno ? savedErrno : EIO));
-    temporary.commit();
+    if (!ok)
+        throw CommandError("cannot write '" + path + "': " + std::strerror(savedErrno ? savedErrno : EIO));
 }
 
 }  // namespace fractalume::tool

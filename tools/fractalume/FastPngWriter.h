@@ -7,11 +7,14 @@
 #include <string>
 
 #include "tools/fractalume/FramePixels.h"
+#include "tools/fractalume/TemporaryFile.h"
 
 namespace fractalume::tool {
 
 // Writes frame to path through a temporary file renamed at the end. Throws CommandError.
 // Safe to call from several threads at once.
 void writePngFile(const FramePixels& frame, const std::string& path);
+// Writes frame into the temporary file only; the caller commits it. Throws CommandError.
+void writePngFile(const FramePixels& frame, const TemporaryFile& temporary);
 
 }  // namespace fractalume::tool

@@ -19,9 +19,9 @@
 #include "tools/fractalume/FrameBufferPool.h"
 #include "tools/fractalume/FramePattern.h"
 #include "tools/fractalume/Interrupt.h"
+#include "tools/fractalume/TemporaryFile.h"
 #include "tools/fractalume/TextCase.h"
 #include "tools/fractalume/ThreadPriority.h"
-#include "tools/fractalume/TemporaryFile.h"
 
 namespace fractalume::tool {
 namespace {
@@ -36,11 +36,13 @@ class FirstFailure {
 public:
     void record(std::exception_ptr failure) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!failure_) failure_ = failure;
+        if (!failure_)
+            failure_ = failure;
     }
     void rethrowIfAny() {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (failure_) std::rethrow_exception(failure_);
+        if (failure_)
+            std::rethrow_exception(failure_);
     }
 
 private:
@@ -50,10 +52,14 @@ private:
 
 class LastFrameSink : public FrameSink {
 public:
-    explicit LastFrameSink(std::string path) : path_(std::move(path)) { requireWritableFolderOf(path_); }
+    explicit LastFrameSink(std::string path) : path_(std::move(path)) {
+        requireWritableFolderOf(path_);
+        removeAbandonedTemporaries(path_);
+    }
     void write(FramePixels frame, int) override { last_ = std::move(frame); }
     void finish() override {
-        if (!last_) throw CommandError("no frame was rendered, so '" + path_ + "' was not written");
+        if (!last_)
+            throw CommandError("no frame was rendered, so '" + path_ + "' was not written");
         writePngFile(*last_, path_);
     }
 
@@ -67,20 +73,28 @@ struct NumberedFrame {
     int index = 0;
 };
 
+// Every frame goes to a temporary file beside its final name; only when all of them are written
+// are they renamed into place. A run that fails, runs out of disk or is interrupted removes its
+// temporaries and leaves every frame of an earlier run exactly as it was.
 class SequenceSink : public FrameSink {
 public:
-    SequenceSink(const std::string& pattern, int threads) : pattern_(pattern), queue_(static_cast<size_t>(threads) * 2) {
+    SequenceSink(const std::string& pattern, int threads)
+        : pattern_(pattern), queue_(static_cast<size_t>(threads) * 2) {
         if (lowerExtension(pattern) != ".png")
             throw usageError("output '" + pattern + "': frame sequences are written as PNG, so end it in .png");
         requireWritableFolderOf(pattern_.fileName(0));
+        removeAbandonedTemporaries(pattern_.fileName(0));
         for (int i = 0; i < threads; ++i) {
             workers_.emplace_back([this] {
                 blockInterruptSignals();
                 runCurrentThreadWhenIdle();
                 while (auto item = queue_.pop()) {
                     try {
-                        writePngFile(item->frame, pattern_.fileName(item->index));
+                        TemporaryFile temporary(pattern_.fileName(item->index));
+                        writePngFile(item->frame, temporary);
                         FrameBufferPool::shared().giveBack(std::move(item->frame.bytes));
+                        std::lock_guard<std::mutex> lock(writtenMutex_);
+                        written_.push_back(std::move(temporary));
                     } catch (...) {
                         failures_.record(std::current_exception());
                         queue_.abandon();
@@ -94,33 +108,62 @@ public:
         join();
     }
     void write(FramePixels frame, int index) override {
-        failures_.rethrowIfAny();
+        rethrowFailure();
         queue_.push(NumberedFrame{std::move(frame), index});
     }
     void finish() override {
         queue_.close();
         join();
-        failures_.rethrowIfAny();
+        rethrowFailure();
+        // Interrupts only set a flag, so the renames below run to the end once started.
+        size_t replaced = 0;
+        for (TemporaryFile& frame : written_) {
+            try {
+                frame.commit();
+                ++replaced;
+            } catch (const CommandError& error) {
+                throw CommandError(std::string(error.what()) + "; " + std::to_string(replaced) + " of " +
+                                   std::to_string(written_.size()) + " frames had been put in place");
+            }
+        }
     }
 
 private:
     void join() {
         for (auto& worker : workers_)
-            if (worker.joinable()) worker.join();
+            if (worker.joinable())
+                worker.join();
+    }
+    void rethrowFailure() {
+        try {
+            failures_.rethrowIfAny();
+        } catch (const CommandError& error) {
+            throw CommandError(std::string(error.what()) + "; no frame of '" + pattern_.text() + "' was replaced",
+                               error.status());
+        }
     }
     FramePattern pattern_;
     BoundedQueue<NumberedFrame> queue_;
     FirstFailure failures_;
+    std::mutex writtenMutex_;
+    std::vector<TemporaryFile> written_;
     std::vector<std::thread> workers_;
 };
 
 std::vector<std::string> videoCodecArguments(const std::string& extension) {
     // Odd sizes are padded by one pixel: 4:2:0 video needs even ones.
     const std::string evenSize = "pad=ceil(iw/2)*2:ceil(ih/2)*2";
-    if (extension == ".gif") return {"-vf", "vflip"};
+    if (extension == ".gif")
+        return {"-vf", "vflip"};
     if (extension == ".webm")
-        return {"-vf", "vflip," + evenSize, "-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",
-                "-row-mt", "1", "-b:v", "0", "-crf", "32", "-pix_fmt", "yuv420p"};
+        return {"-vf",       "vflip," + evenSize,
+                "-c:v",      "libvpx-vp9",
+                "-deadline", "realtime",
+                "-cpu-used", "8",
+                "-row-mt",   "1",
+                "-b:v",      "0",
+                "-crf",      "32",
+                "-pix_fmt",  "yuv420p"};
     // The fastest preset: the encoder shares the CPU with the renderer, which may be software GL.
     return {"-vf", "vflip," + evenSize, "-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p"};
 }
@@ -129,20 +172,26 @@ class VideoSink : public FrameSink {
 public:
     explicit VideoSink(const SinkOptions& options) : temporary_(options.path), queue_(4) {
         requireWritableOutput(options.path);
+        removeAbandonedTemporaries(options.path);
         const std::string ffmpeg = findProgram("ffmpeg");
         const std::string extension = lowerExtension(options.path);
         char rate[32];
         std::snprintf(rate, sizeof rate, "%.6g", options.framesPerSecond);
-        std::vector<std::string> arguments = {ffmpeg,       "-v",       "error", "-y", "-f", "rawvideo",
-                                              "-pix_fmt",   "rgba",     "-s",
-                                              std::to_string(options.size.width) + "x" + std::to_string(options.size.height),
-                                              "-framerate", rate,       "-i", "pipe:0"};
+        std::vector<std::string> arguments = {
+            ffmpeg,       "-v",
+            "error",      "-y",
+            "-f",         "rawvideo",
+            "-pix_fmt",   "rgba",
+            "-s",         std::to_string(options.size.width) + "x" + std::to_string(options.size.height),
+            "-framerate", rate,
+            "-i",         "pipe:0"};
         const bool withAudio = !options.audioSource.empty() && extension != ".gif";
         if (withAudio) {
             for (const char* argument : {"-i", options.audioSource.c_str(), "-map", "0:v", "-map", "1:a?", "-shortest"})
                 arguments.emplace_back(argument);
         }
-        for (auto& argument : videoCodecArguments(extension)) arguments.push_back(std::move(argument));
+        for (auto& argument : videoCodecArguments(extension))
+            arguments.push_back(std::move(argument));
         if (extension == ".mp4" || extension == ".mov") {
             arguments.emplace_back("-movflags");
             arguments.emplace_back("+faststart");
@@ -155,8 +204,9 @@ public:
             while (auto frame = queue_.pop()) {
                 if (!writeFully(encoder_->pipeDescriptor(), frame->bytes.data(), frame->bytes.size())) {
                     const int error = errno;
-                    failures_.record(std::make_exception_ptr(CommandError(
-                        "cannot write video '" + temporary_.targetPath() + "': " + encoderFailure(std::strerror(error)))));
+                    failures_.record(
+                        std::make_exception_ptr(CommandError("cannot write video '" + temporary_.targetPath() +
+                                                             "': " + encoderFailure(std::strerror(error)))));
                     queue_.abandon();
                 }
                 FrameBufferPool::shared().giveBack(std::move(frame->bytes));
@@ -165,7 +215,8 @@ public:
     }
     ~VideoSink() override {
         queue_.abandon();
-        if (writer_.joinable()) writer_.join();
+        if (writer_.joinable())
+            writer_.join();
         encoder_->kill();
     }
     void write(FramePixels frame, int) override {
@@ -178,8 +229,8 @@ public:
         failures_.rethrowIfAny();
         const int status = encoder_->wait();
         if (status != 0)
-            throw CommandError("cannot write video '" + temporary_.targetPath() + "': " +
-                               encoderFailure("ffmpeg exited with status " + std::to_string(status)));
+            throw CommandError("cannot write video '" + temporary_.targetPath() +
+                               "': " + encoderFailure("ffmpeg exited with status " + std::to_string(status)));
         temporary_.commit();
     }
 
@@ -204,10 +255,13 @@ int defaultEncoderThreads() {
 }  // namespace
 
 OutputKind outputKindOf(const std::string& path) {
-    if (looksLikeFramePattern(path)) return OutputKind::Sequence;
+    if (looksLikeFramePattern(path))
+        return OutputKind::Sequence;
     const std::string extension = lowerExtension(path);
-    if (extension == ".png") return OutputKind::LastFrame;
-    if (isVideoExtension(extension)) return OutputKind::Video;
+    if (extension == ".png")
+        return OutputKind::LastFrame;
+    if (isVideoExtension(extension))
+        return OutputKind::Video;
     throw usageError("output '" + path +
                      "': unknown format; use .png, a pattern such as frames/%04d.png, or .mp4, .webm, .gif");
 }
@@ -232,7 +286,8 @@ std::vector<std::filesystem::path> filesNamedBy(const std::string& path) {
 
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
-    if (std::filesystem::equivalent(a, b, error)) return true;
+    if (std::filesystem::equivalent(a, b, error))
+        return true;
     // Neither exists yet, or one does not: compare the names as the file system would resolve them.
     std::error_code errorA, errorB;
     const auto canonicalA = std::filesystem::weakly_canonical(a, errorA);
@@ -242,7 +297,8 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 }  // namespace
 
 void requireOutputIsNotInput(const std::string& input, const std::string& output) {
-    if (input.empty()) return;
+    if (input.empty())
+        return;
     for (const auto& read : filesNamedBy(input)) {
         for (const auto& written : filesNamedBy(output)) {
             if (sameFile(read, written))
@@ -257,8 +313,8 @@ std::unique_ptr<FrameSink> openFrameSink(const SinkOptions& options) {
     case OutputKind::LastFrame:
         return std::make_unique<LastFrameSink>(options.path);
     case OutputKind::Sequence:
-        return std::make_unique<SequenceSink>(options.path,
-                                              options.encoderThreads > 0 ? options.encoderThreads : defaultEncoderThreads());
+        return std::make_unique<SequenceSink>(
+            options.path, options.encoderThreads > 0 ? options.encoderThreads : defaultEncoderThreads());
     case OutputKind::Video:
         break;
     }

@@ -1,8 +1,9 @@
 // Where rendered frames go, chosen by the output name: "x.png" keeps the last frame, a pattern
 // such as "frames/%04d.png" writes every frame (PNG encoding on several threads), and
 // .mp4/.mov/.mkv/.webm/.gif pipes raw frames to ffmpeg on a thread of its own. Everything is
-// written under temporary names and renamed when complete: a sink destroyed before finish()
-// leaves nothing behind and no existing file harmed.
+// written under temporary names and renamed when complete (a sequence: once every frame is
+// written): a sink destroyed before finish() leaves nothing behind and no existing file harmed.
+// Each sink first removes the temporaries that killed runs left in its folder.
 #pragma once
 
 #include <memory>

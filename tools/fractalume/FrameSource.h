@@ -4,6 +4,7 @@
 // their own.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,8 +38,16 @@ constexpr FrameSize kDefaultTestCardSize{1280, 720};
 // A V4L2 camera device, /dev/videoN.
 bool isCameraPath(const std::string& input);
 
+// Refuses, by throwing CommandError, a picture size the run cannot take. It is given the size an
+// input file states (an image's header, every frame of a sequence, a video's stream as ffprobe
+// reads it) before any of its pixels are decoded, so a small file claiming a huge size costs
+// nothing.
+using InputSizeCheck = std::function<void(FrameSize size, const std::string& inputFile)>;
+
 // input empty means the test card, made at `size` (or kDefaultTestCardSize). A video is scaled to
-// `size` when one is given. Throws CommandError naming the input and the problem.
-std::unique_ptr<FrameSource> openFrameSource(const std::string& input, std::optional<FrameSize> size);
+// `size` when one is given. Throws CommandError naming the input and the problem. Without a
+// check, sizes are only held to the memory available.
+std::unique_ptr<FrameSource> openFrameSource(const std::string& input, std::optional<FrameSize> size,
+                                             InputSizeCheck accept = {});
 
 }  // namespace fractalume::tool

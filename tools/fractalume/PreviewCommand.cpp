@@ -155,7 +155,10 @@ int runPreview(const PreviewOptions& options) {
     const InterruptWatch interruptWatch;
     const FrameSize windowSize = windowSizeFor(options.size);
     // Decoding starts now, so a bad input fails before a window opens.
-    LiveInput input(options.input, options.size ? options.size : std::optional<FrameSize>(windowSize));
+    // The test card is drawn at the output's size; a video keeps its own unless --size asks.
+    const std::optional<FrameSize> inputSize =
+        options.size || !options.input.empty() ? options.size : std::optional<FrameSize>(windowSize);
+    LiveInput input(options.input, inputSize);
 
     PreviewWindowOptions windowOptions;
     std::string pluginName = host::textBeforeNul(plugin.host().identity().name);

@@ -4,19 +4,19 @@
 #include <cmath>
 #include <memory>
 
+#include "host/Texture.h"
 #include "tools/fractalume/AsyncReadback.h"
 #include "tools/fractalume/CommandError.h"
 #include "tools/fractalume/Commands.h"
+#include "tools/fractalume/EffectFrameLoop.h"
 #include "tools/fractalume/EffectPlugin.h"
 #include "tools/fractalume/FrameSink.h"
 #include "tools/fractalume/FrameSource.h"
 #include "tools/fractalume/GlSession.h"
 #include "tools/fractalume/Interrupt.h"
 #include "tools/fractalume/PluginLocation.h"
-#include "tools/fractalume/ProgressReport.h"
-#include "host/Texture.h"
-#include "tools/fractalume/EffectFrameLoop.h"
 #include "tools/fractalume/Preset.h"
+#include "tools/fractalume/ProgressReport.h"
 
 namespace fractalume::tool {
 namespace {
@@ -32,9 +32,10 @@ struct ResolvedRamp {
 }  // namespace
 
 int runRender(const RenderOptions& options) {
-    if (options.frames && *options.frames < 1) throw usageError("--frames must be at least 1");
-    if (options.fps && !(*options.fps > 0.0 && *options.fps <= 1000.0))
-        throw usageError("--fps must be above 0 and at most 1000");
+    if (options.frames && *options.frames < 1)
+        throw usageError("--frames must be at least 1");
+    if (options.fps && !(*options.fps >= 0.01 && *options.fps <= 1000.0))
+        throw usageError("--fps must be from 0.01 to 1000 frames a second");
     requireWritableOutput(options.output);
     requireOutputIsNotInput(options.input, options.output);
 
@@ -42,17 +43,22 @@ int runRender(const RenderOptions& options) {
     plugin.requireEffect();
     const std::vector<ResolvedSetting> settings = resolveSettings(plugin, options.preset, options.settings);
     std::vector<ResolvedRamp> ramps;
-    for (const auto& ramp : options.ramps) ramps.push_back({plugin.findParameter(ramp.name), ramp.from, ramp.to});
+    for (const auto& ramp : options.ramps)
+        ramps.push_back({plugin.findParameter(ramp.name), ramp.from, ramp.to});
 
     installInterruptHandlers();
     host::GlContext context = openGlContext(options.profile);
-    if (options.size) requireRenderableSize(context, *options.size);
-    std::unique_ptr<FrameSource> source = openFrameSource(options.input, options.size);
+    if (options.size)
+        requireRenderableSize(context, *options.size);
+    std::unique_ptr<FrameSource> source = openFrameSource(
+        options.input, options.size,
+        [&context](FrameSize inputSize, const std::string& file) { requireRenderableSize(context, inputSize, file); });
     const FrameSize size = options.size.value_or(source->size());
-    requireRenderableSize(context, size);
+    requireRenderableSize(context, size, options.size ? "" : options.input);
 
-    const std::optional<int> frameCount =
-        options.frames ? options.frames : source->isStill() ? std::optional<int>(kDefaultStillFrames) : source->frameCount();
+    const std::optional<int> frameCount = options.frames      ? options.frames
+                                          : source->isStill() ? std::optional<int>(kDefaultStillFrames)
+                                                              : source->frameCount();
     const double fps = options.fps.value_or(source->framesPerSecond() > 0 ? source->framesPerSecond() : kDefaultFps);
     const OutputKind kind = outputKindOf(options.output);
 
@@ -65,7 +71,8 @@ int runRender(const RenderOptions& options) {
     std::unique_ptr<FrameSink> sink = openFrameSink(sinkOptions);
 
     EffectFrameLoop loop(plugin, size, fps);
-    for (const auto& [index, value] : settings) loop.setParameter(index, value);
+    for (const auto& [index, value] : settings)
+        loop.setParameter(index, value);
 
     AsyncReadback readback(size.width, size.height);
     ProgressReport progress(frameCount);
@@ -73,7 +80,8 @@ int runRender(const RenderOptions& options) {
     const bool everyFrame = kind != OutputKind::LastFrame || !frameCount;
     int written = 0;
     const auto deliver = [&](std::optional<FramePixels> frame) {
-        if (frame) sink->write(std::move(*frame), written++);
+        if (frame)
+            sink->write(std::move(*frame), written++);
     };
 
     int frame = 0;
@@ -81,7 +89,8 @@ int runRender(const RenderOptions& options) {
     for (; !frameCount || frame < *frameCount; ++frame) {
         throwIfInterrupted();
         if (frame == 0 || !source->isStill()) {
-            if (!source->next(picture)) break;
+            if (!source->next(picture))
+                break;
             loop.uploadInput(picture);
         }
         if (!ramps.empty()) {
@@ -92,13 +101,17 @@ int runRender(const RenderOptions& options) {
         }
         loop.renderFrame(readback.target(frame));
         // The previous frame is read now that this one is queued behind it.
-        if (everyFrame && frame > 0) deliver(readback.read(frame - 1));
+        if (everyFrame && frame > 0)
+            deliver(readback.read(frame - 1));
         progress.frameDone(frame + 1);
     }
-    if (frame > 0) deliver(readback.read(frame - 1));
-    while (auto pending = readback.collect()) deliver(std::move(pending));
+    if (frame > 0)
+        deliver(readback.read(frame - 1));
+    while (auto pending = readback.collect())
+        deliver(std::move(pending));
     throwIfInterrupted();
-    if (frame == 0) throw CommandError("the input has no frames; nothing was written");
+    if (frame == 0)
+        throw CommandError("the input has no frames; nothing was written");
     sink->finish();
     progress.finish(frame, std::to_string(size.width) + "x" + std::to_string(size.height) + " -> " + options.output);
     return kExitOk;

@@ -1,6 +1,8 @@
 #include "tools/fractalume/TemporaryFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 
 #include "tools/fractalume/CommandError.h"
 
@@ -21,6 +24,16 @@ std::string folderOf(const std::string& path) {
     return parent.empty() ? std::string(".") : parent.string();
 }
 
+// ".<stem>.partial-<pid>-<counter><extension>", as the constructor below names them.
+const std::regex& temporaryName() {
+    static const std::regex name(R"(\..*\.partial-([0-9]{1,9})-[0-9]{1,10}(\.[A-Za-z0-9]{1,8})?)");
+    return name;
+}
+
+bool processIsGone(pid_t pid) {
+    return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 }  // namespace
 
 void requireWritableFolderOf(const std::string& path) {
@@ -32,6 +45,29 @@ void requireWritableFolderOf(const std::string& path) {
         throw CommandError("cannot write '" + path + "': folder '" + folder + "' is not writable");
     if (std::filesystem::is_directory(path, error))
         throw CommandError("cannot write '" + path + "': it is a folder");
+}
+
+void removeAbandonedTemporaries(const std::string& path) {
+    const std::string folder = folderOf(path);
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error)
+        return;
+    for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        if (error)
+            return;
+        const std::string name = entries->path().filename().string();
+        std::smatch match;
+        if (!std::regex_match(name, match, temporaryName()))
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(match[1].str()));
+        if (pid == getpid() || !processIsGone(pid))
+            continue;
+        struct stat info {};
+        const std::string file = entries->path().string();
+        if (lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid())
+            unlink(file.c_str());
+    }
 }
 
 TemporaryFile::TemporaryFile(std::string targetPath) : targetPath_(std::move(targetPath)) {
@@ -50,7 +86,8 @@ TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
 }
 
 TemporaryFile::~TemporaryFile() {
-    if (!committed_ && !temporaryPath_.empty()) unlink(temporaryPath_.c_str());
+    if (!committed_ && !temporaryPath_.empty())
+        unlink(temporaryPath_.c_str());
 }
 
 void TemporaryFile::commit() {

@@ -33,4 +33,10 @@ private:
 // Checks that the folder of path exists and this process may create files in it.
 void requireWritableFolderOf(const std::string& path);
 
+// Removes, from the folder of path, the temporary files of runs that were killed before they
+// could clean up (SIGKILL, a power cut): regular files of this user named exactly as
+// TemporaryFile names them, whose process id is no longer a running process. Files of runs
+// still going, and anything else, are left alone.
+void removeAbandonedTemporaries(const std::string& path);
+
 }  // namespace fractalume::tool

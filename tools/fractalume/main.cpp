@@ -1,6 +1,5 @@
 // fractalume: renders, previews and checks FFGL 2 effect plugins without a video mixer.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <exception>
 
@@ -15,12 +14,16 @@ namespace {
 // Values that need the syntax checks of ArgumentValues.h, collected as typed text first.
 struct RawRenderArguments {
     std::string size;
+    std::string frames;
+    std::string fps;
     std::string profile;
     std::vector<std::string> settings;
     std::vector<std::string> ramps;
 };
 
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
 
 const char* const kProfileHelp = "GL context: compat (compatibility profile, the default) or core (4.1 core profile)";
 
@@ -37,14 +40,16 @@ int main(int argc, char** argv) {
 
     RenderOptions render;
     RawRenderArguments raw;
-    auto* renderCommand = app.add_subcommand("render", "Run frames through the effect into an image, sequence or video");
+    auto* renderCommand =
+        app.add_subcommand("render", "Run frames through the effect into an image, sequence or video");
     renderCommand->add_option("-i,--input", render.input,
                               "PNG/JPEG still, numbered sequence (frames/%04d.png) or video; default: a test card");
     renderCommand->add_option("-o,--output", render.output, "out.png (last frame), frames/%04d.png, or .mp4/.webm/.gif")
         ->required();
     renderCommand->add_option("--size", raw.size, "WIDTHxHEIGHT of the output (default: the input's, 1280x720)");
-    renderCommand->add_option("--frames", render.frames, "number of frames (default: all, or 60 for a still)");
-    renderCommand->add_option("--fps", render.fps, "frame rate of a video output (default: the input's, or 30)");
+    renderCommand->add_option("--frames", raw.frames, "number of frames (default: all, or 60 for a still)");
+    renderCommand->add_option("--fps", raw.fps,
+                              "frame rate of a video output, 0.01 to 1000 (default: the input's, or 30)");
     renderCommand->add_option("--preset", render.preset, "JSON file of parameter values (as preview's 'p' saves)");
     renderCommand->add_option("--set", raw.settings, "NAME=VALUE: a parameter by display name or index")
         ->allow_extra_args(false);
@@ -63,7 +68,8 @@ int main(int argc, char** argv) {
     sheetCommand->add_option("--preset", sheet.preset, "parameter values of every tile but the row's own");
     std::string tileSize;
     sheetCommand->add_option("--tile-size", tileSize, "WIDTHxHEIGHT of each tile (default 160x90)");
-    sheetCommand->add_option("--frames", sheet.frames, "frames rendered before each tile is taken (default 30)");
+    std::string sheetFrames;
+    sheetCommand->add_option("--frames", sheetFrames, "frames rendered before each tile is taken (default 30)");
     std::string sheetProfile;
     sheetCommand->add_option("--profile", sheetProfile, kProfileHelp);
 
@@ -74,7 +80,8 @@ int main(int argc, char** argv) {
     previewCommand->add_option("-i,--input", preview.input,
                                "still, sequence, video (looped) or camera (/dev/videoN); default: a test card");
     previewCommand->add_option("--plugin", preview.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
-    previewCommand->add_option("--size", previewSize, "WIDTHxHEIGHT rendered, scaled to the window (default: the window's)");
+    previewCommand->add_option("--size", previewSize,
+                               "WIDTHxHEIGHT rendered, scaled to the window (default: the window's)");
     std::string previewProfile;
     previewCommand->add_option("--profile", previewProfile, kProfileHelp);
     previewCommand->add_option("--preset", preview.preset, "JSON file of parameter values");
@@ -89,7 +96,29 @@ int main(int argc, char** argv) {
     auto* checkCommand = app.add_subcommand("check", "Conformance run of any FFGL 2 effect plugin");
     checkCommand->add_option("plugin", check.plugin, "the plugin .so")->required();
     std::string checkProfile;
-    checkCommand->add_option("--profile", checkProfile, "run the GL checks in this profile only: compat or core (default: both)");
+    checkCommand->add_option("--profile", checkProfile,
+                             "run the GL checks in this profile only: compat or core (default: both)");
+
+    // A word where the subcommand goes that names none: say so, rather than that one is missing.
+    if (argc > 1 && argv[1][0] != '-' &&
+        app.get_subcommands([&](CLI::App* command) { return command->get_name() == argv[1]; }).empty()) {
+        std::fprintf(stderr, "fractalume: unknown subcommand '%s'; use info, render, sheet, preview or check\n",
+                     argv[1]);
+        return kExitUsage;
+    }
+    // Help asked for anywhere, even where an option expects its value ("render --set --help"),
+    // is help: nothing else on the line is checked.
+    for (int index = 1; index < argc; ++index) {
+        const std::string word = argv[index];
+        if (word != "--help" && word != "-h")
+            continue;
+        if (argc > 1 && argv[1][0] != '-') {
+            std::fputs(app.get_subcommand(argv[1])->help().c_str(), stdout);
+        } else {
+            std::fputs(app.help().c_str(), stdout);
+        }
+        return kExitOk;
+    }
 
     try {
         app.parse(argc, argv);
@@ -105,27 +134,44 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (*infoCommand) return runInfo(info);
+        if (*infoCommand)
+            return runInfo(info);
         if (*renderCommand) {
-            if (!raw.size.empty()) render.size = parseFrameSize(raw.size);
-            if (!raw.profile.empty()) render.profile = parseProfile(raw.profile);
-            for (const auto& text : raw.settings) render.settings.push_back(parseSetting(text));
-            for (const auto& text : raw.ramps) render.ramps.push_back(parseRamp(text));
+            if (!raw.size.empty())
+                render.size = parseFrameSize(raw.size);
+            if (renderCommand->count("--frames") > 0)
+                render.frames = parseCount(raw.frames, "--frames");
+            if (renderCommand->count("--fps") > 0)
+                render.fps = parseFrameRate(raw.fps, "--fps");
+            if (!raw.profile.empty())
+                render.profile = parseProfile(raw.profile);
+            for (const auto& text : raw.settings)
+                render.settings.push_back(parseSetting(text));
+            for (const auto& text : raw.ramps)
+                render.ramps.push_back(parseRamp(text));
             return runRender(render);
         }
         if (*sheetCommand) {
-            if (!tileSize.empty()) sheet.tileSize = parseFrameSize(tileSize);
-            if (!sheetProfile.empty()) sheet.profile = parseProfile(sheetProfile);
+            if (!tileSize.empty())
+                sheet.tileSize = parseFrameSize(tileSize);
+            if (sheetCommand->count("--frames") > 0)
+                sheet.frames = parseCount(sheetFrames, "--frames");
+            if (!sheetProfile.empty())
+                sheet.profile = parseProfile(sheetProfile);
             return runSheet(sheet);
         }
         if (*previewCommand) {
-            if (!previewSize.empty()) preview.size = parseFrameSize(previewSize);
-            if (!previewProfile.empty()) preview.profile = parseProfile(previewProfile);
-            for (const auto& text : previewSettings) preview.settings.push_back(parseSetting(text));
+            if (!previewSize.empty())
+                preview.size = parseFrameSize(previewSize);
+            if (!previewProfile.empty())
+                preview.profile = parseProfile(previewProfile);
+            for (const auto& text : previewSettings)
+                preview.settings.push_back(parseSetting(text));
             return runPreview(preview);
         }
         if (*checkCommand) {
-            if (!checkProfile.empty()) check.profiles = {parseProfile(checkProfile)};
+            if (!checkProfile.empty())
+                check.profiles = {parseProfile(checkProfile)};
             return runCheck(check);
         }
     } catch (const CommandError& error) {
