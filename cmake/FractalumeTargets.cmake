@@ -46,3 +46,8 @@ function(fractalume_plugin_code target)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
 endfunction()
+
+# How long GoogleTest's discovery may take to list a test program's cases (its default is 5 s).
+# Under Wine a program can take longer than that just to start on a loaded machine, and a
+# discovery that times out fails the whole CTest run.
+set(FRACTALUME_DISCOVERY_TIMEOUT 60)

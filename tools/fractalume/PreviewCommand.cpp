@@ -154,8 +154,8 @@ int runPreview(const PreviewOptions& options) {
 
     const InterruptWatch interruptWatch;
     const FrameSize windowSize = windowSizeFor(options.size);
-    // Decoding starts now, so a bad input fails before a window opens.
-    // The test card is drawn at the output's size; a video keeps its own unless --size asks.
+    // Decoding starts now, so a bad input fails before a window opens. The test card is drawn at
+    // the output's size; a video keeps its own unless --size asks.
     const std::optional<FrameSize> inputSize =
         options.size || !options.input.empty() ? options.size : std::optional<FrameSize>(windowSize);
     LiveInput input(options.input, inputSize);
