@@ -52,11 +52,25 @@ PluginInstance RenderTest::makeInstance(const ParameterValues& values) {
     return instance;
 }
 
+namespace {
+// An empty value removes the variable.
+void setProgramPath(const char* programs) {
+#ifdef _WIN32
+    _putenv_s("FRACTALUME_TEST_PROGRAMS", programs);
+#else
+    if (*programs == '\0')
+        unsetenv("FRACTALUME_TEST_PROGRAMS");
+    else
+        setenv("FRACTALUME_TEST_PROGRAMS", programs, 1);
+#endif
+}
+}  // namespace
+
 PluginInstance RenderTest::makeInstanceOnPath(const char* programs, const ParameterValues& values) {
     // The plugin reads the variable once, while the instance is made.
-    setenv("FRACTALUME_TEST_PROGRAMS", programs, 1);
+    setProgramPath(programs);
     struct Unset {
-        ~Unset() { unsetenv("FRACTALUME_TEST_PROGRAMS"); }
+        ~Unset() { setProgramPath(""); }
     } unset;
     return makeInstance(values);
 }
