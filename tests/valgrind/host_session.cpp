@@ -97,6 +97,9 @@ TEST(HostSession, FromLoadToUnload) {
 }
 
 TEST(HostSession, CoreProfileWithARefusedShader) {
+    // The single program only: each instance of the specialised path compiles fourteen programs,
+    // minutes under memcheck, and the session above already runs that path.
+    setenv("FRACTALUME_TEST_PROGRAMS", "single", 1);
     GlContextOptions core;
     core.profile = GlProfile::Core;
     const GlContext context = valueOrFail(GlContext::create(core), "core-profile GL context");
@@ -109,7 +112,8 @@ TEST(HostSession, CoreProfileWithARefusedShader) {
     std::filesystem::path replacement;
     for (const auto& entry : std::filesystem::directory_iterator(shaderFolders->dump())) {
         const std::string text = readFile(entry.path());
-        if (text.find("#version 150") != std::string::npos && text.find("uFeedback") != std::string::npos)
+        if (text.find("#version 150") != std::string::npos && text.find("uFeedback") != std::string::npos &&
+            text.find("#define FRACTALUME_") == std::string::npos)
             replacement = shaderFolders->replacement() / entry.path().filename();
     }
     ASSERT_FALSE(replacement.empty()) << "Mesa dumped no GLSL 1.50 effect shader";
@@ -124,6 +128,7 @@ TEST(HostSession, CoreProfileWithARefusedShader) {
         ASSERT_EQ(instance.processFrame(input, output), FF_SUCCESS) << "frame " << frame;
     EXPECT_EQ(instance.release(), FF_SUCCESS) << "FF_DEINSTANTIATEGL";
     plugin.library().setLogCallback(nullptr);
+    unsetenv("FRACTALUME_TEST_PROGRAMS");
 }
 
 }  // namespace
