@@ -37,6 +37,9 @@ struct GlContextOptions {
     // Size of the hidden pbuffer behind framebuffer 0.
     int pbufferWidth = 64;
     int pbufferHeight = 64;
+    // Accept a context older than GL 3.0 (no framebuffer or vertex array objects), as a host on an
+    // old driver may hand a plugin; for tests of what a plugin does there.
+    bool acceptLegacyVersions = false;
 };
 
 class GlContext {

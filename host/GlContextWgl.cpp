@@ -161,7 +161,8 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
 
     // Framebuffer and vertex array objects are core from 3.0 on.
     int glMajor = 0;
-    if (std::sscanf(state->version.c_str(), "%d", &glMajor) != 1 || glMajor < 3)
+    const bool legacy = std::sscanf(state->version.c_str(), "%d", &glMajor) != 1 || glMajor < 3;
+    if (legacy && !options.acceptLegacyVersions)
         return failure("OpenGL 3.0 or later is needed, the driver offers '" + state->version + "' (" + state->renderer +
                        ")");
 

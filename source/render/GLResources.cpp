@@ -39,6 +39,23 @@ bool isCoreProfileContext() {
     return (profileMask & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
 }
 
+// Framebuffer and vertex array objects are core from GL 3.0 on. The loader resolved the entry
+// points of the first context's version only, so an older first context leaves them unset, and a
+// call through one would end the host's process.
+bool framebufferAndVertexArrayObjectsLoaded() {
+    if (GLAD_GL_VERSION_3_0) {
+        return true;
+    }
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    char line[160];
+    std::snprintf(line, sizeof(line),
+                  "QIRV Fractalume: needs OpenGL 3.0 or later (framebuffer and vertex array objects); the first "
+                  "context offered %s",
+                  version != nullptr ? version : "no version");
+    LogToHost(line);
+    return false;
+}
+
 void logBuildFailure(const char* what, ShaderDialect dialect, const char* failure, const char* infoLog) {
     char line[kInfoLogBytes + 128];
     std::snprintf(line, sizeof(line), "QIRV Fractalume: the %s (%s) %s: %s", what, fractalume::dialectName(dialect),
@@ -86,6 +103,9 @@ void bindLocations(GLuint program, ShaderDialect dialect) {
 }  // namespace
 
 FFResult QIRVFractalume::InitGL(const FFGLViewportStruct* /*viewport*/) {
+    if (!framebufferAndVertexArrayObjectsLoaded()) {
+        return FF_FAIL;
+    }
     const ShaderDialect dialect = isCoreProfileContext() ? ShaderDialect::Glsl150 : ShaderDialect::Glsl120;
     specialised = fractalume::useSpecialisedPrograms();
     // Every program before the quad: a refused one then leaves the host's bindings untouched.
@@ -196,7 +216,10 @@ FFResult QIRVFractalume::DeInitGL() {
 
 // Every name goes back to 0 once deleted, so a second call deletes nothing.
 void QIRVFractalume::ReleaseGLObjects() {
-    glDeleteVertexArrays(1, &quadVertexArray);
+    // Guarded like the framebuffers: before GL 3.0 the entry point itself may be unset.
+    if (quadVertexArray != 0) {
+        glDeleteVertexArrays(1, &quadVertexArray);
+    }
     glDeleteBuffers(1, &quadVertexBuffer);
     // Programs first, so the shaders are no longer attached when they are deleted.
     glDeleteProgram(effectProgram);
