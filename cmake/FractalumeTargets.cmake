@@ -7,6 +7,13 @@
 # layers apart. The links point into the source tree: an edited header needs no reconfigure.
 function(fractalume_expose_headers target scope)
     set(root "${PROJECT_BINARY_DIR}/include-roots/${target}")
+    # Made anew at each configure, so a folder or header no longer exposed does not linger. The
+    # removal takes the links themselves, never what they point to.
+    get_property(made GLOBAL PROPERTY FRACTALUME_INCLUDE_ROOTS_MADE)
+    if(NOT target IN_LIST made)
+        file(REMOVE_RECURSE "${root}")
+        set_property(GLOBAL APPEND PROPERTY FRACTALUME_INCLUDE_ROOTS_MADE ${target})
+    endif()
     foreach(path IN LISTS ARGN)
         if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${path}")
             message(FATAL_ERROR "${target}: no such header or folder: ${path}")
