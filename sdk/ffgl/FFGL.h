@@ -213,8 +213,7 @@ static_assert(sizeof(SetParameterStruct) == 16 && offsetof(SetParameterStruct, N
               "SetParameterStruct layout");
 static_assert(sizeof(FFGLViewportStruct) == 16 && offsetof(FFGLViewportStruct, height) == 12,
               "FFGLViewportStruct layout");
-static_assert(sizeof(FFGLTextureStruct) == 20 && offsetof(FFGLTextureStruct, Handle) == 16,
-              "FFGLTextureStruct layout");
+static_assert(sizeof(FFGLTextureStruct) == 20 && offsetof(FFGLTextureStruct, Handle) == 16, "FFGLTextureStruct layout");
 static_assert(sizeof(ProcessOpenGLStruct) == 24 && offsetof(ProcessOpenGLStruct, inputTextures) == 8 &&
                   offsetof(ProcessOpenGLStruct, HostFBO) == 16,
               "ProcessOpenGLStruct layout");
@@ -222,8 +221,6 @@ static_assert(sizeof(RangeStruct) == 8, "RangeStruct layout");
 static_assert(sizeof(GetRangeStruct) == 12 && offsetof(GetRangeStruct, range) == 4, "GetRangeStruct layout");
 static_assert(sizeof(StringBufferStruct) == 16 && offsetof(StringBufferStruct, maxToWrite) == 8,
               "StringBufferStruct layout");
-static_assert(sizeof(GetStringStruct) == 24 && offsetof(GetStringStruct, stringBuffer) == 8,
-              "GetStringStruct layout");
+static_assert(sizeof(GetStringStruct) == 24 && offsetof(GetStringStruct, stringBuffer) == 8, "GetStringStruct layout");
 static_assert(sizeof(SetBeatinfoStruct) == 8, "SetBeatinfoStruct layout");
-static_assert(sizeof(SetHostinfoStruct) == 16 && offsetof(SetHostinfoStruct, version) == 8,
-              "SetHostinfoStruct layout");
+static_assert(sizeof(SetHostinfoStruct) == 16 && offsetof(SetHostinfoStruct, version) == 8, "SetHostinfoStruct layout");

@@ -2,10 +2,10 @@
 // default behaviour for every one that a plugin does not override.
 #pragma once
 
+#include <string>
+
 #include "sdk/ffgl/FFGL.h"
 #include "sdk/ffgl/FFGLPluginManager.h"
-
-#include <string>
 
 class CFFGLPlugin : public CFFGLPluginManager {
 public:

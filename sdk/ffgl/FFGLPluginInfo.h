@@ -3,9 +3,9 @@
 // class; its constructor registers it for plugMain.
 #pragma once
 
-#include "sdk/ffgl/FFGL.h"
-
 #include <string>
+
+#include "sdk/ffgl/FFGL.h"
 
 class CFFGLPlugin;
 
@@ -15,11 +15,11 @@ typedef FFResult (*FPDEVDEINITIALISE)();
 
 class CFFGLPluginInfo {
 public:
-    CFFGLPluginInfo(FPCREATEINSTANCEGL createInstance, const char* uniqueID, const char* name,
-                    FFUInt32 apiMajorVersion, FFUInt32 apiMinorVersion, FFUInt32 pluginMajorVersion,
-                    FFUInt32 pluginMinorVersion, FFUInt32 pluginType, const char* description,
-                    const char* about, FFUInt32 extendedDataSize = 0, const void* extendedDataBlock = nullptr,
-                    FPDEVINITIALISE initialise = nullptr, FPDEVDEINITIALISE deinitialise = nullptr);
+    CFFGLPluginInfo(FPCREATEINSTANCEGL createInstance, const char* uniqueID, const char* name, FFUInt32 apiMajorVersion,
+                    FFUInt32 apiMinorVersion, FFUInt32 pluginMajorVersion, FFUInt32 pluginMinorVersion,
+                    FFUInt32 pluginType, const char* description, const char* about, FFUInt32 extendedDataSize = 0,
+                    const void* extendedDataBlock = nullptr, FPDEVINITIALISE initialise = nullptr,
+                    FPDEVDEINITIALISE deinitialise = nullptr);
     ~CFFGLPluginInfo();
 
     CFFGLPluginInfo(const CFFGLPluginInfo&) = delete;

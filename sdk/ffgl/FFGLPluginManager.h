@@ -2,10 +2,10 @@
 // list and the minimum and maximum number of video inputs.
 #pragma once
 
-#include "sdk/ffgl/FFGL.h"
-
 #include <string>
 #include <vector>
+
+#include "sdk/ffgl/FFGL.h"
 
 class CFFGLPluginManager {
 public:

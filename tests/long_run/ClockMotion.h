@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "sdk/ffgl/FFGL.h"
 #include "host/Framebuffer.h"
 #include "host/PluginInstance.h"
 #include "host/Texture.h"
+#include "sdk/ffgl/FFGL.h"
 
 namespace fractalume::long_run {
 

@@ -24,21 +24,33 @@ struct CoordinateCase {
     float comparedShare = 0.4f;
 };
 
-void PrintTo(const CoordinateCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const CoordinateCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
-ParameterValues everyParameterZero() { return ParameterValues{}; }
+ParameterValues everyParameterZero() {
+    return ParameterValues{};
+}
 
 const std::vector<CoordinateCase>& coordinateCases() {
     static const std::vector<CoordinateCase> cases = {
         {"BeatHalf", restingParametersWith({{kBeatPulse, 0.5f}})},
         {"BeatFull", restingParametersWith({{kBeatPulse, 1.0f}}), 1, GL_CLAMP_TO_EDGE},
-        {"HBarsAfterFiveFrames", restingParametersWith({{kHBarsCount, 0.5f}, {kHBarsLevel, 0.8f}, {kHBarsSpeed, 0.3f}}), 5},
-        {"HBarsTenBarsFullSpeed", restingParametersWith({{kHBarsCount, 1.0f}, {kHBarsLevel, 0.5f}, {kHBarsSpeed, 1.0f}}), 3},
+        {"HBarsAfterFiveFrames", restingParametersWith({{kHBarsCount, 0.5f}, {kHBarsLevel, 0.8f}, {kHBarsSpeed, 0.3f}}),
+         5},
+        {"HBarsTenBarsFullSpeed",
+         restingParametersWith({{kHBarsCount, 1.0f}, {kHBarsLevel, 0.5f}, {kHBarsSpeed, 1.0f}}), 3},
         {"HBarsFewestBars", restingParametersWith({{kHBarsCount, 0.05f}, {kHBarsLevel, 1.0f}, {kHBarsSpeed, 0.7f}}), 4},
-        {"VBarsAfterThreeFrames", restingParametersWith({{kVBarsCount, 0.3f}, {kVBarsLevel, 0.7f}, {kVBarsSpeed, 0.6f}}), 3},
+        {"VBarsAfterThreeFrames",
+         restingParametersWith({{kVBarsCount, 0.3f}, {kVBarsLevel, 0.7f}, {kVBarsSpeed, 0.6f}}), 3},
         {"BothBarsWithBeat",
-         restingParametersWith({{kBeatPulse, 0.4f}, {kHBarsCount, 0.6f}, {kHBarsLevel, 0.5f}, {kHBarsSpeed, 0.4f},
-                                {kVBarsCount, 0.2f}, {kVBarsLevel, 0.9f}, {kVBarsSpeed, 0.5f}}),
+         restingParametersWith({{kBeatPulse, 0.4f},
+                                {kHBarsCount, 0.6f},
+                                {kHBarsLevel, 0.5f},
+                                {kHBarsSpeed, 0.4f},
+                                {kVBarsCount, 0.2f},
+                                {kVBarsLevel, 0.9f},
+                                {kVBarsSpeed, 0.5f}}),
          4},
         {"FlyEyePullSixTiles", restingParametersWith({{kFlyEye, 0.2f}})},
         {"FlyEyePushSevenTiles", restingParametersWith({{kFlyEye, 0.85f}})},
@@ -70,8 +82,14 @@ const std::vector<CoordinateCase>& coordinateCases() {
         {"RingsAboutTileCentres", restingParametersWith({{kLucy, 0.8f}, {kFlyEye, 0.3f}}), 7},
         {"EveryParameterZero", everyParameterZero()},
         {"Combined",
-         restingParametersWith({{kBeatPulse, 0.3f}, {kHBarsCount, 0.4f}, {kHBarsLevel, 0.3f}, {kHBarsSpeed, 0.5f},
-                                {kVBarsCount, 0.7f}, {kVBarsLevel, 0.4f}, {kVBarsSpeed, 0.2f}, {kFlyEye, 0.35f},
+         restingParametersWith({{kBeatPulse, 0.3f},
+                                {kHBarsCount, 0.4f},
+                                {kHBarsLevel, 0.3f},
+                                {kHBarsSpeed, 0.5f},
+                                {kVBarsCount, 0.7f},
+                                {kVBarsLevel, 0.4f},
+                                {kVBarsSpeed, 0.2f},
+                                {kFlyEye, 0.35f},
                                 {kLucy, 0.6f}}),
          6},
         {"DirBlurFull", restingParametersWith({{kDirBlur, 1.0f}})},
@@ -113,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CoordinateChainTest, ::testing::ValuesIn(coordin
 class EffectClockTest : public RenderTest {
 protected:
     Readback render(PluginInstance& instance, const Framebuffer& output, int frames) {
-        for (int frame = 0; frame < frames; ++frame) renderFrame(instance, coordinateTexture(sampler_), output);
+        for (int frame = 0; frame < frames; ++frame)
+            renderFrame(instance, coordinateTexture(sampler_), output);
         return Readback::read(output.name(), output.rect());
     }
 
@@ -140,8 +159,12 @@ TEST_F(EffectClockTest, FirstFrameAlreadyRunsOneStepOfTheClock) {
 }
 
 TEST_F(EffectClockTest, BarsStoppedAtSpeedZeroKeepTheirPhase) {
-    ParameterValues moving = restingParametersWith({{kHBarsCount, 0.5f}, {kHBarsLevel, 1.0f}, {kHBarsSpeed, 0.8f},
-                                                    {kVBarsCount, 0.3f}, {kVBarsLevel, 0.6f}, {kVBarsSpeed, 0.5f}});
+    ParameterValues moving = restingParametersWith({{kHBarsCount, 0.5f},
+                                                    {kHBarsLevel, 1.0f},
+                                                    {kHBarsSpeed, 0.8f},
+                                                    {kVBarsCount, 0.3f},
+                                                    {kVBarsLevel, 0.6f},
+                                                    {kVBarsSpeed, 0.5f}});
     ParameterValues stopped = moving;
     stopped[kHBarsSpeed] = 0.0f;
     stopped[kVBarsSpeed] = 0.0f;

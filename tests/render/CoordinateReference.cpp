@@ -5,15 +5,31 @@
 namespace fractalume::render_test {
 namespace {
 
-Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-Vec2 operator-(Vec2 a, float s) { return {a.x - s, a.y - s}; }
-Vec2 operator+(Vec2 a, float s) { return {a.x + s, a.y + s}; }
-Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.y * s}; }
-Vec2 operator/(Vec2 a, float s) { return {a.x / s, a.y / s}; }
+Vec2 operator+(Vec2 a, Vec2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+Vec2 operator-(Vec2 a, float s) {
+    return {a.x - s, a.y - s};
+}
+Vec2 operator+(Vec2 a, float s) {
+    return {a.x + s, a.y + s};
+}
+Vec2 operator*(Vec2 a, float s) {
+    return {a.x * s, a.y * s};
+}
+Vec2 operator/(Vec2 a, float s) {
+    return {a.x / s, a.y / s};
+}
 
-float length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-float fract(float x) { return x - std::floor(x); }
-float glslMod(float x, float y) { return x - y * std::floor(x / y); }
+float length(Vec2 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+float fract(float x) {
+    return x - std::floor(x);
+}
+float glslMod(float x, float y) {
+    return x - y * std::floor(x / y);
+}
 
 // count = 2 + floor(barsCount * 8.9); neighbouring bars shift in opposite directions.
 float barShift(float position, float barsCount, float level, float phase, std::vector<int>& cells) {
@@ -34,7 +50,8 @@ void EffectClocks::advance(const ParameterValues& values) {
 
 EffectClocks EffectClocks::afterFrames(int frames, const ParameterValues& values) {
     EffectClocks clocks;
-    for (int frame = 0; frame < frames; ++frame) clocks.advance(values);
+    for (int frame = 0; frame < frames; ++frame)
+        clocks.advance(values);
     return clocks;
 }
 
@@ -46,8 +63,10 @@ FetchPlan planFetches(Vec2 vUV, const ParameterValues& p, const EffectClocks& cl
     Vec2 uv = (vUV - 0.5f) / beatZoom + 0.5f;
 
     // Bars: the vertical set sees uv.x as the horizontal set left it.
-    if (p[kHBarsCount] > 0.0f) uv.x = uv.x + barShift(uv.y, p[kHBarsCount], p[kHBarsLevel], clocks.hBarsPhase, plan.cells);
-    if (p[kVBarsCount] > 0.0f) uv.y = uv.y + barShift(uv.x, p[kVBarsCount], p[kVBarsLevel], clocks.vBarsPhase, plan.cells);
+    if (p[kHBarsCount] > 0.0f)
+        uv.x = uv.x + barShift(uv.y, p[kHBarsCount], p[kHBarsLevel], clocks.hBarsPhase, plan.cells);
+    if (p[kVBarsCount] > 0.0f)
+        uv.y = uv.y + barShift(uv.x, p[kVBarsCount], p[kVBarsLevel], clocks.vBarsPhase, plan.cells);
 
     // Fly Eye.
     Vec2 c = uv - 0.5f;
@@ -79,7 +98,8 @@ FetchPlan planFetches(Vec2 vUV, const ParameterValues& p, const EffectClocks& cl
     const float centreDistance = length(uv - 0.5f);
     for (int i = 0; i < 5; ++i) {
         const float t = static_cast<float>(i) / 4.0f - 0.5f;
-        const Vec2 vib = dir * std::sin(clocks.time * 50.0f + centreDistance * 20.0f + t * 10.0f) * p[kBlurVibe] * 0.02f;
+        const Vec2 vib =
+            dir * std::sin(clocks.time * 50.0f + centreDistance * 20.0f + t * 10.0f) * p[kBlurVibe] * 0.02f;
         const Vec2 coords = uv + dir * t * blurAmt + vib;
         plan.samples[i] = coords;
         plan.cells.push_back(static_cast<int>(std::floor(coords.x)));

@@ -9,7 +9,8 @@ namespace {
 
 int texelIndex(float coordinate, int size, GLint wrap) {
     const int index = static_cast<int>(std::floor(static_cast<double>(coordinate) * size));
-    if (wrap == GL_REPEAT) return ((index % size) + size) % size;
+    if (wrap == GL_REPEAT)
+        return ((index % size) + size) % size;
     return std::clamp(index, 0, size - 1);
 }
 

@@ -3,9 +3,9 @@
 // mean of spread-out samples differs from the sample at their mean), alpha 0.
 #pragma once
 
-#include "tests/render/CoordinateReference.h"
 #include "host/Image.h"
 #include "host/Texture.h"
+#include "tests/render/CoordinateReference.h"
 
 namespace fractalume::render_test {
 

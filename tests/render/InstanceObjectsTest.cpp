@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "tests/render/CoordinateTextureCache.h"
-#include "tests/support/PixelProbe.h"
 #include "tests/render/ReferencePicture.h"
 #include "tests/render/RenderHarness.h"
 #include "tests/render/TestPictures.h"
+#include "tests/support/PixelProbe.h"
 
 namespace fractalume::render_test {
 namespace {

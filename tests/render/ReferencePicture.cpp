@@ -9,14 +9,15 @@ Vec2 pixelCentre(const PixelRect& viewport, int x, int y) {
                 (static_cast<float>(y - viewport.y) + 0.5f) / static_cast<float>(viewport.height)};
 }
 
-ExpectedColourAt referencePicture(const PixelRect& viewport, const ParameterValues& values,
-                                  const EffectClocks& clocks, const CoordinateSampler& sampler) {
+ExpectedColourAt referencePicture(const PixelRect& viewport, const ParameterValues& values, const EffectClocks& clocks,
+                                  const CoordinateSampler& sampler) {
     const bool blurMoves = values[kDirBlur] != 0.0f || values[kBlurVibe] != 0.0f;
     return [=](int x, int y) -> std::optional<RgbaF> {
         const FetchPlan plan = planFetches(pixelCentre(viewport, x, y), values, clocks);
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
-                if (dx == 0 && dy == 0) continue;
+                if (dx == 0 && dy == 0)
+                    continue;
                 if (planFetches(pixelCentre(viewport, x + dx, y + dy), values, clocks).cells != plan.cells) {
                     return std::nullopt;
                 }
@@ -25,7 +26,8 @@ ExpectedColourAt referencePicture(const PixelRect& viewport, const ParameterValu
         if (blurMoves) {
             const float dx = plan.blurOffset.x + 0.0001f;
             const float dy = plan.blurOffset.y + 0.0001f;
-            if (std::sqrt(dx * dx + dy * dy) < 0.02f) return std::nullopt;
+            if (std::sqrt(dx * dx + dy * dy) < 0.02f)
+                return std::nullopt;
         }
         return sampler.meanOfFetches(plan);
     };

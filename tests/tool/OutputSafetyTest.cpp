@@ -1,8 +1,7 @@
 // Outputs are written under temporary names and renamed when complete: a run that fails or is
 // interrupted half-way leaves no partial file and does not harm the file it would have replaced.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,7 +20,9 @@ namespace {
 
 const std::string kPrecious = "the user's own file\n";
 
-bool ffmpegInstalled() { return std::system("command -v ffmpeg >/dev/null 2>&1") == 0; }
+bool ffmpegInstalled() {
+    return std::system("command -v ffmpeg >/dev/null 2>&1") == 0;
+}
 
 // A sequence whose second frame is corrupt: the run fails after it has started writing.
 class FailingHalfWay : public ::testing::TestWithParam<const char*> {
@@ -37,7 +38,8 @@ protected:
 
 TEST_P(FailingHalfWay, LeavesTheExistingOutputAsItWas) {
     const std::string output = GetParam();
-    if (output.find(".mp4") != std::string::npos && !ffmpegInstalled()) GTEST_SKIP() << "ffmpeg is not installed";
+    if (output.find(".mp4") != std::string::npos && !ffmpegInstalled())
+        GTEST_SKIP() << "ffmpeg is not installed";
     writeFile(folder.path(output), kPrecious);
     const auto before = folder.entries();
     const CommandResult result = runFractalume({"render", "-i", folder.path("in/%d.png"), "-o", folder.path(output)});
@@ -53,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FailingHalfWay, ::testing::Values("out.png", "
 class Interrupted : public ::testing::TestWithParam<int> {};
 
 TEST_P(Interrupted, StopsCleanlyAndRemovesItsTemporaryFiles) {
-    if (!ffmpegInstalled()) GTEST_SKIP() << "ffmpeg is not installed";
+    if (!ffmpegInstalled())
+        GTEST_SKIP() << "ffmpeg is not installed";
     ScratchFolder folder;
     writeFile(folder.path("out.mp4"), kPrecious);
     ScratchFolder logs;

@@ -1,7 +1,6 @@
 // Progress on standard error: a bar with frame, frame rate and time left on a terminal.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
@@ -18,7 +17,8 @@ namespace {
 // Runs the command with standard error on a pseudo-terminal and returns what it showed there.
 std::string runOnTerminal(const std::vector<std::string>& arguments, int* exitStatus) {
     int controller = -1, terminal = -1;
-    if (openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return "";
+    if (openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0)
+        return "";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -28,7 +28,8 @@ std::string runOnTerminal(const std::vector<std::string>& arguments, int* exitSt
     std::vector<std::string> argv = {fractalumeCommand()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argp;
-    for (auto& a : argv) argp.push_back(a.data());
+    for (auto& a : argv)
+        argp.push_back(a.data());
     argp.push_back(nullptr);
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), environ);
@@ -39,7 +40,8 @@ std::string runOnTerminal(const std::vector<std::string>& arguments, int* exitSt
         char chunk[4096];
         for (;;) {
             const ssize_t got = read(controller, chunk, sizeof chunk);
-            if (got <= 0) break;  // EIO once the command has closed the terminal
+            if (got <= 0)
+                break;  // EIO once the command has closed the terminal
             shown.append(chunk, static_cast<size_t>(got));
         }
         *exitStatus = waitForExit(pid);

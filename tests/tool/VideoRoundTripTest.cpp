@@ -10,7 +10,9 @@
 namespace fractalume::tool_tests {
 namespace {
 
-bool ffmpegInstalled() { return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0; }
+bool ffmpegInstalled() {
+    return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0;
+}
 
 std::string probe(const std::string& path, const std::string& entries, const std::string& streams) {
     const std::string command = "ffprobe -v error -select_streams " + streams + " -show_entries " + entries +
@@ -18,7 +20,8 @@ std::string probe(const std::string& path, const std::string& entries, const std
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char chunk[256];
-        while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
+        while (std::fgets(chunk, sizeof chunk, pipe))
+            output += chunk;
         pclose(pipe);
     }
     return output;
@@ -27,7 +30,8 @@ std::string probe(const std::string& path, const std::string& entries, const std
 class VideoRoundTrip : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        if (!ffmpegInstalled()) GTEST_SKIP() << "ffmpeg is not installed";
+        if (!ffmpegInstalled())
+            GTEST_SKIP() << "ffmpeg is not installed";
     }
     ScratchFolder folder;
 };
@@ -52,7 +56,8 @@ TEST_P(VideoRoundTrip, FramesComeBackInNumberSizeAndOrientation) {
     EXPECT_GT(corner.r, 0.75f) << "top-left marker";
     EXPECT_LT(corner.b, 0.3f) << "top-left marker";
     const host::RgbaF oppositeCorner = meanColour(first, 96 - marker, 54 - marker, marker / 2, marker / 2);
-    EXPECT_FALSE(oppositeCorner.r > 0.75f && oppositeCorner.b < 0.3f && oppositeCorner.g > 0.3f && oppositeCorner.g < 0.7f)
+    EXPECT_FALSE(oppositeCorner.r > 0.75f && oppositeCorner.b < 0.3f && oppositeCorner.g > 0.3f &&
+                 oppositeCorner.g < 0.7f)
         << "the marker turned up at the bottom right";
 }
 
@@ -60,11 +65,14 @@ INSTANTIATE_TEST_SUITE_P(Formats, VideoRoundTrip, ::testing::Values(".mp4", ".we
                          [](const auto& info) { return std::string(info.param + 1); });
 
 TEST(VideoAudio, TheAudioOfAVideoInputIsKept) {
-    if (!ffmpegInstalled()) GTEST_SKIP() << "ffmpeg is not installed";
+    if (!ffmpegInstalled())
+        GTEST_SKIP() << "ffmpeg is not installed";
     ScratchFolder folder;
     const std::string input = folder.path("with-sound.mp4");
-    const std::string make = "ffmpeg -v error -f lavfi -i testsrc=size=64x36:rate=10 -f lavfi -i sine=frequency=440 "
-                             "-t 1 -pix_fmt yuv420p -c:a aac '" + input + "'";
+    const std::string make =
+        "ffmpeg -v error -f lavfi -i testsrc=size=64x36:rate=10 -f lavfi -i sine=frequency=440 "
+        "-t 1 -pix_fmt yuv420p -c:a aac '" +
+        input + "'";
     ASSERT_EQ(std::system(make.c_str()), 0);
     const std::string output = folder.path("out.mp4");
     const auto result = runFractalume({"render", "-i", input, "-o", output, "--set", "Hue=0.1"});

@@ -19,7 +19,11 @@ constexpr FFUInt32 kDeclaredParameters = 3;  // wrong: only two exist
 constexpr FFUInt32 kRealParameters = 2;
 const char* const kParameterNames[kRealParameters] = {"Gain", "Tint"};
 
-PluginInfoStruct info = {2, 2, {'F', 'L', 'T', 'Y'}, {'F', 'a', 'u', 'l', 't', 'y', ' ', 'E', 'f', 'f', 'e', 'c', 't', ' ', ' ', ' '}, FF_EFFECT};
+PluginInfoStruct info = {2,
+                         2,
+                         {'F', 'L', 'T', 'Y'},
+                         {'F', 'a', 'u', 'l', 't', 'y', ' ', 'E', 'f', 'f', 'e', 'c', 't', ' ', ' ', ' '},
+                         FF_EFFECT};
 PluginExtendedInfoStruct extendedInfo = {1, 0, "A plugin that breaks the rules", "tests", 0, nullptr};
 
 struct Instance {
@@ -68,7 +72,8 @@ GLuint makeProgram() {
 }
 
 FFMixed processFrame(Instance* instance, const ProcessOpenGLStruct* frame) {
-    if (frame == nullptr || frame->numInputTextures < 1) return fromUInt(FF_FAIL);
+    if (frame == nullptr || frame->numInputTextures < 1)
+        return fromUInt(FF_FAIL);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     glUseProgram(instance->program);
@@ -92,9 +97,8 @@ extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 code
     case FF_DEINITIALISE:
         return fromUInt(FF_SUCCESS);
     case FF_GETPLUGINCAPS:
-        return fromUInt(input.UIntValue == FF_CAP_MINIMUMINPUTFRAMES || input.UIntValue == FF_CAP_MAXIMUMINPUTFRAMES
-                            ? 1
-                            : 0);
+        return fromUInt(
+            input.UIntValue == FF_CAP_MINIMUMINPUTFRAMES || input.UIntValue == FF_CAP_MAXIMUMINPUTFRAMES ? 1 : 0);
     case FF_GETNUMPARAMETERS:
         return fromUInt(kDeclaredParameters);
     case FF_GETPARAMETERNAME:
@@ -105,7 +109,8 @@ extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 code
         return input.UIntValue < kRealParameters ? fromFloat(0.5f) : fromUInt(FF_FAIL);
     case FF_GET_RANGE: {
         auto* range = static_cast<GetRangeStruct*>(input.PointerValue);
-        if (range == nullptr || range->parameterNumber >= kRealParameters) return fromUInt(FF_FAIL);
+        if (range == nullptr || range->parameterNumber >= kRealParameters)
+            return fromUInt(FF_FAIL);
         range->range = RangeStruct{0.0f, 1.0f};
         return fromUInt(FF_SUCCESS);
     }
@@ -115,7 +120,8 @@ extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 code
         return fromPointer(created);
     }
     case FF_DEINSTANTIATEGL:
-        if (instance == nullptr) return fromUInt(FF_FAIL);
+        if (instance == nullptr)
+            return fromUInt(FF_FAIL);
         glDeleteProgram(instance->program);
         delete instance;
         return fromUInt(FF_SUCCESS);
@@ -127,16 +133,19 @@ extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 code
         return fromUInt(FF_SUCCESS);
     }
     case FF_GETPARAMETER:
-        if (instance == nullptr || input.UIntValue >= kRealParameters) return fromUInt(FF_FAIL);
+        if (instance == nullptr || input.UIntValue >= kRealParameters)
+            return fromUInt(FF_FAIL);
         return fromFloat(instance->values[input.UIntValue]);
     case FF_GETPARAMETERDISPLAY: {
         static char display[16];
-        if (instance == nullptr || input.UIntValue >= kRealParameters) return fromUInt(FF_FAIL);
+        if (instance == nullptr || input.UIntValue >= kRealParameters)
+            return fromUInt(FF_FAIL);
         std::snprintf(display, sizeof display, "%.2f", instance->values[input.UIntValue]);
         return fromPointer(display);
     }
     case FF_PROCESSOPENGL:
-        if (instance == nullptr) return fromUInt(FF_FAIL);
+        if (instance == nullptr)
+            return fromUInt(FF_FAIL);
         return processFrame(instance, static_cast<const ProcessOpenGLStruct*>(input.PointerValue));
     default:
         return fromUInt(FF_FAIL);

@@ -28,7 +28,8 @@ GLuint AsyncReadback::target(int index) const {
 
 std::optional<FramePixels> AsyncReadback::read(int index) {
     std::optional<FramePixels> ready;
-    if (inFlight_.size() == buffers_.size()) ready = collect();
+    if (inFlight_.size() == buffers_.size())
+        ready = collect();
     const std::size_t slot = nextBuffer_;
     nextBuffer_ = (nextBuffer_ + 1) % buffers_.size();
     GLint previousReadFramebuffer = 0;
@@ -44,7 +45,8 @@ std::optional<FramePixels> AsyncReadback::read(int index) {
 }
 
 std::optional<FramePixels> AsyncReadback::collect() {
-    if (inFlight_.empty()) return std::nullopt;
+    if (inFlight_.empty())
+        return std::nullopt;
     const std::size_t slot = inFlight_.front();
     inFlight_.pop_front();
     FramePixels frame;
@@ -52,7 +54,8 @@ std::optional<FramePixels> AsyncReadback::collect() {
     frame.height = height_;
     frame.bytes = FrameBufferPool::shared().take(bytes_);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[slot].get());
-    if (const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes_), GL_MAP_READ_BIT)) {
+    if (const void* mapped =
+            glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes_), GL_MAP_READ_BIT)) {
         std::memcpy(frame.bytes.data(), mapped, bytes_);
         glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     }

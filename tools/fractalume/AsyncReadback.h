@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "tools/fractalume/FramePixels.h"
 #include "host/Framebuffer.h"
 #include "host/GlObject.h"
+#include "tools/fractalume/FramePixels.h"
 
 namespace fractalume::tool {
 

@@ -19,7 +19,8 @@ public:
     bool push(T item) {
         std::unique_lock<std::mutex> lock(mutex_);
         notFull_.wait(lock, [&] { return closed_ || items_.size() < capacity_; });
-        if (closed_) return false;
+        if (closed_)
+            return false;
         items_.push_back(std::move(item));
         notEmpty_.notify_one();
         return true;
@@ -28,7 +29,8 @@ public:
     std::optional<T> pop() {
         std::unique_lock<std::mutex> lock(mutex_);
         notEmpty_.wait(lock, [&] { return closed_ || !items_.empty(); });
-        if (items_.empty()) return std::nullopt;
+        if (items_.empty())
+            return std::nullopt;
         T item = std::move(items_.front());
         items_.pop_front();
         notFull_.notify_one();

@@ -7,19 +7,19 @@
 #include <optional>
 #include <vector>
 
-#include "tools/fractalume/CheckReport.h"
-#include "tools/fractalume/CommandError.h"
-#include "tools/fractalume/Commands.h"
-#include "tools/fractalume/EffectPlugin.h"
 #include "host/Framebuffer.h"
 #include "host/GlErrors.h"
-#include "tools/fractalume/GlSession.h"
 #include "host/MixedValue.h"
 #include "host/PluginDescription.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
+#include "tools/fractalume/CheckReport.h"
+#include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/Commands.h"
+#include "tools/fractalume/EffectPlugin.h"
+#include "tools/fractalume/GlSession.h"
 #include "tools/fractalume/PluginLog.h"
 
 namespace fractalume::tool {
@@ -333,7 +333,8 @@ void checkInContext(const host::PluginLibrary& library, const std::vector<Probed
     std::fflush(stdout);
     const host::Image card = host::makeTestCard(64, 36);
     auto input = host::uploadImage(card);
-    if (!input) throw CommandError("cannot upload the test picture: " + input.error());
+    if (!input)
+        throw CommandError("cannot upload the test picture: " + input.error());
 
     const host::PixelRect firstViewport{16, 8, 96, 54};
     takePluginLog();
@@ -370,15 +371,16 @@ int runCheck(const CheckOptions& options) {
         const int failuresBefore = report.failures();
         checkInContext(*library, parameters, profile, report);
         const int failed = report.failures() - failuresBefore;
-        summaries.push_back(std::string(host::profileName(profile)) + " profile: " +
-                            std::to_string(report.checks() - checksBefore) + " checks, " + std::to_string(failed) +
-                            " failed");
+        summaries.push_back(std::string(host::profileName(profile)) +
+                            " profile: " + std::to_string(report.checks() - checksBefore) + " checks, " +
+                            std::to_string(failed) + " failed");
     }
     const FFUInt32 deinitialised = library->callWithUInt(FF_DEINITIALISE, 0).UIntValue;
     report.record(deinitialised == FF_SUCCESS, "FF_DEINITIALISE",
                   deinitialised == FF_SUCCESS ? "" : "answered FF_FAIL");
 
-    for (const std::string& summary : summaries) std::printf("%s\n", summary.c_str());
+    for (const std::string& summary : summaries)
+        std::printf("%s\n", summary.c_str());
     std::printf("%d checks, %d failed: %s\n", report.checks(), report.failures(),
                 report.allHeld() ? "the plugin conforms" : "the plugin does not conform");
     return report.allHeld() ? kExitOk : kExitFailure;

@@ -11,7 +11,8 @@ class CheckReport {
 public:
     void record(bool held, const std::string& check, const std::string& detail = "") {
         ++checks_;
-        if (!held) ++failures_;
+        if (!held)
+            ++failures_;
         std::printf("%s  %s%s%s\n", held ? "PASS" : "FAIL", check.c_str(), detail.empty() ? "" : ": ", detail.c_str());
         std::fflush(stdout);
     }

@@ -20,7 +20,8 @@ namespace fractalume::tool {
 
 std::string findProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
-    if (path == nullptr) return "";
+    if (path == nullptr)
+        return "";
     std::string folders = path;
     size_t start = 0;
     while (start <= folders.size()) {
@@ -37,7 +38,8 @@ std::string findProgram(const std::string& name) {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments, Pipe pipe) {
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) throw CommandError(std::string("cannot make a pipe: ") + std::strerror(errno));
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        throw CommandError(std::string("cannot make a pipe: ") + std::strerror(errno));
     const int childEnd = pipe == Pipe::WriteToChild ? ends[0] : ends[1];
     pipe_ = pipe == Pipe::WriteToChild ? ends[1] : ends[0];
     errors_ = std::tmpfile();
@@ -45,8 +47,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, Pipe pipe)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, childEnd, pipe == Pipe::WriteToChild ? STDIN_FILENO : STDOUT_FILENO);
-    if (pipe == Pipe::ReadFromChild) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (errors_) posix_spawn_file_actions_adddup2(&actions, fileno(errors_), STDERR_FILENO);
+    if (pipe == Pipe::ReadFromChild)
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (errors_)
+        posix_spawn_file_actions_adddup2(&actions, fileno(errors_), STDERR_FILENO);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -62,7 +66,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, Pipe pipe)
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<char*> argv;
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     const int result = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -71,7 +76,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, Pipe pipe)
     if (result != 0) {
         pid_ = -1;
         closePipe();
-        if (errors_) std::fclose(errors_);
+        if (errors_)
+            std::fclose(errors_);
         errors_ = nullptr;
         throw CommandError("cannot run " + arguments[0] + ": " + std::strerror(result));
     }
@@ -79,35 +85,43 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, Pipe pipe)
 
 ChildProcess::~ChildProcess() {
     closePipe();
-    if (pid_ > 0) kill();
-    if (errors_) std::fclose(errors_);
+    if (pid_ > 0)
+        kill();
+    if (errors_)
+        std::fclose(errors_);
 }
 
 void ChildProcess::closePipe() {
-    if (pipe_ >= 0) close(pipe_);
+    if (pipe_ >= 0)
+        close(pipe_);
     pipe_ = -1;
 }
 
 int ChildProcess::wait() {
     closePipe();
-    if (pid_ <= 0) return -1;
+    if (pid_ <= 0)
+        return -1;
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
     return -1;
 }
 
 void ChildProcess::kill() {
-    if (pid_ <= 0) return;
+    if (pid_ <= 0)
+        return;
     ::kill(pid_, SIGKILL);
     wait();
 }
 
 std::string ChildProcess::lastErrorLine() const {
-    if (!errors_) return "";
+    if (!errors_)
+        return "";
     std::fflush(errors_);
     std::rewind(errors_);
     std::string last, line;
@@ -116,11 +130,13 @@ std::string ChildProcess::lastErrorLine() const {
         line += chunk;
         if (!line.empty() && line.back() == '\n') {
             line.pop_back();
-            if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
+            if (line.find_first_not_of(" \t\r") != std::string::npos)
+                last = line;
             line.clear();
         }
     }
-    if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
+    if (line.find_first_not_of(" \t\r") != std::string::npos)
+        last = line;
     return last;
 }
 
@@ -129,7 +145,8 @@ bool writeFully(int descriptor, const void* data, size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(descriptor, bytes, size);
         if (written < 0) {
-            if (errno == EINTR && !interruptRequested()) continue;
+            if (errno == EINTR && !interruptRequested())
+                continue;
             return false;
         }
         bytes += written;
@@ -144,10 +161,12 @@ size_t readFully(int descriptor, void* data, size_t size) {
     while (done < size) {
         const ssize_t got = ::read(descriptor, bytes + done, size - done);
         if (got < 0) {
-            if (errno == EINTR && !interruptRequested()) continue;
+            if (errno == EINTR && !interruptRequested())
+                continue;
             break;
         }
-        if (got == 0) break;
+        if (got == 0)
+            break;
         done += static_cast<size_t>(got);
     }
     return done;
@@ -159,12 +178,15 @@ std::string captureOutput(const std::vector<std::string>& arguments, int* exitSt
     char chunk[4096];
     for (;;) {
         const ssize_t got = ::read(child.pipeDescriptor(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR && !interruptRequested()) continue;
-        if (got <= 0) break;
+        if (got < 0 && errno == EINTR && !interruptRequested())
+            continue;
+        if (got <= 0)
+            break;
         output.append(chunk, static_cast<size_t>(got));
     }
     const int status = child.wait();
-    if (exitStatus) *exitStatus = status;
+    if (exitStatus)
+        *exitStatus = status;
     return status == 0 ? output : "";
 }
 

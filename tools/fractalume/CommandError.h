@@ -9,8 +9,8 @@ namespace fractalume::tool {
 
 enum ExitStatus : int {
     kExitOk = 0,
-    kExitFailure = 1,    // the run could not be done (bad input file, plugin, disk, ffmpeg)
-    kExitUsage = 2,      // the command line itself is wrong
+    kExitFailure = 1,  // the run could not be done (bad input file, plugin, disk, ffmpeg)
+    kExitUsage = 2,    // the command line itself is wrong
     kExitInterrupted = 130,
 };
 
@@ -25,6 +25,8 @@ private:
 };
 
 // A usage mistake: a value on the command line that cannot mean anything.
-inline CommandError usageError(const std::string& message) { return CommandError(message, kExitUsage); }
+inline CommandError usageError(const std::string& message) {
+    return CommandError(message, kExitUsage);
+}
 
 }  // namespace fractalume::tool

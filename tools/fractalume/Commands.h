@@ -40,7 +40,7 @@ struct SheetOptions {
 
 struct PreviewOptions {
     std::string plugin;
-    std::string input;  // empty: the test card
+    std::string input;              // empty: the test card
     std::optional<FrameSize> size;  // empty: the window's own size
     host::GlProfile profile = host::GlProfile::Compatibility;
     std::string preset;

@@ -5,15 +5,16 @@
 #include <cstring>
 
 #include "tools/fractalume/CommandError.h"
-#include "tools/fractalume/TextCase.h"
 #include "tools/fractalume/PluginLog.h"
+#include "tools/fractalume/TextCase.h"
 
 namespace fractalume::tool {
 namespace {
 
 std::string normalised(const std::string& text) {
     const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
+    if (first == std::string::npos)
+        return "";
     const auto last = text.find_last_not_of(" \t");
     return lowercase(text.substr(first, last - first + 1));
 }
@@ -24,7 +25,8 @@ std::string displayNameOf(const host::PluginLibrary& library, FFUInt32 index) {
     request.parameterNumber = index;
     request.stringBuffer.address = buffer;
     request.stringBuffer.maxToWrite = sizeof buffer;
-    if (library.callWithPointer(FF_GET_PARAM_DISPLAY_NAME, &request).UIntValue != FF_SUCCESS) return "";
+    if (library.callWithPointer(FF_GET_PARAM_DISPLAY_NAME, &request).UIntValue != FF_SUCCESS)
+        return "";
     return std::string(buffer, strnlen(buffer, sizeof buffer));
 }
 
@@ -45,30 +47,49 @@ std::string pluginTypeName(FFUInt32 type) {
 
 std::string parameterTypeName(FFUInt32 type) {
     switch (type) {
-    case FF_TYPE_BOOLEAN: return "boolean";
-    case FF_TYPE_EVENT: return "event";
-    case FF_TYPE_RED: return "red";
-    case FF_TYPE_GREEN: return "green";
-    case FF_TYPE_BLUE: return "blue";
-    case FF_TYPE_XPOS: return "x";
-    case FF_TYPE_YPOS: return "y";
-    case FF_TYPE_STANDARD: return "standard";
-    case FF_TYPE_OPTION: return "option";
-    case FF_TYPE_BUFFER: return "buffer";
-    case FF_TYPE_INTEGER: return "integer";
-    case FF_TYPE_FILE: return "file";
-    case FF_TYPE_TEXT: return "text";
-    case FF_TYPE_HUE: return "hue";
-    case FF_TYPE_SATURATION: return "saturation";
-    case FF_TYPE_BRIGHTNESS: return "brightness";
-    case FF_TYPE_ALPHA: return "alpha";
-    default: return "type " + std::to_string(type);
+    case FF_TYPE_BOOLEAN:
+        return "boolean";
+    case FF_TYPE_EVENT:
+        return "event";
+    case FF_TYPE_RED:
+        return "red";
+    case FF_TYPE_GREEN:
+        return "green";
+    case FF_TYPE_BLUE:
+        return "blue";
+    case FF_TYPE_XPOS:
+        return "x";
+    case FF_TYPE_YPOS:
+        return "y";
+    case FF_TYPE_STANDARD:
+        return "standard";
+    case FF_TYPE_OPTION:
+        return "option";
+    case FF_TYPE_BUFFER:
+        return "buffer";
+    case FF_TYPE_INTEGER:
+        return "integer";
+    case FF_TYPE_FILE:
+        return "file";
+    case FF_TYPE_TEXT:
+        return "text";
+    case FF_TYPE_HUE:
+        return "hue";
+    case FF_TYPE_SATURATION:
+        return "saturation";
+    case FF_TYPE_BRIGHTNESS:
+        return "brightness";
+    case FF_TYPE_ALPHA:
+        return "alpha";
+    default:
+        return "type " + std::to_string(type);
     }
 }
 
 EffectPlugin EffectPlugin::load(const std::string& path) {
     auto host = host::PluginHost::open(path);
-    if (!host) throw CommandError(host.error());
+    if (!host)
+        throw CommandError(host.error());
     listenToPluginLog(host->library());
     return EffectPlugin(std::move(host).value());
 }
@@ -78,8 +99,10 @@ EffectPlugin::EffectPlugin(host::PluginHost host) : host_(std::move(host)) {
         Parameter parameter;
         parameter.index = described.index;
         parameter.name = displayNameOf(host_.library(), described.index);
-        if (parameter.name.empty()) parameter.name = host::textBeforeNul(described.name);
-        if (parameter.name.empty()) parameter.name = "Parameter " + std::to_string(described.index);
+        if (parameter.name.empty())
+            parameter.name = host::textBeforeNul(described.name);
+        if (parameter.name.empty())
+            parameter.name = "Parameter " + std::to_string(described.index);
         parameter.type = described.type;
         parameter.defaultValue = described.defaultValue;
         if (described.range) {
@@ -94,22 +117,27 @@ EffectPlugin::EffectPlugin(host::PluginHost host) : host_(std::move(host)) {
 const Parameter* EffectPlugin::parameterNamed(const std::string& name) const {
     const std::string wanted = normalised(name);
     for (const auto& parameter : parameters_)
-        if (normalised(parameter.name) == wanted) return &parameter;
+        if (normalised(parameter.name) == wanted)
+            return &parameter;
     return nullptr;
 }
 
 FFUInt32 EffectPlugin::findParameter(const std::string& nameOrIndex) const {
-    if (const Parameter* parameter = parameterNamed(nameOrIndex)) return parameter->index;
+    if (const Parameter* parameter = parameterNamed(nameOrIndex))
+        return parameter->index;
     const std::string wanted = normalised(nameOrIndex);
     if (!wanted.empty() && wanted.size() < 6 && wanted.find_first_not_of("0123456789") == std::string::npos) {
         const unsigned long index = std::stoul(wanted);
-        if (index < parameters_.size()) return static_cast<FFUInt32>(index);
+        if (index < parameters_.size())
+            return static_cast<FFUInt32>(index);
         throw usageError("parameter index " + wanted + " is out of range: '" + path() + "' has " +
                          std::to_string(parameters_.size()) + " parameters");
     }
     std::string names;
-    for (const auto& parameter : parameters_) names += (names.empty() ? "" : ", ") + parameter.name;
-    if (names.empty()) throw usageError("unknown parameter '" + nameOrIndex + "': the plugin has no parameters");
+    for (const auto& parameter : parameters_)
+        names += (names.empty() ? "" : ", ") + parameter.name;
+    if (names.empty())
+        throw usageError("unknown parameter '" + nameOrIndex + "': the plugin has no parameters");
     throw usageError("unknown parameter '" + nameOrIndex + "'; valid names: " + names);
 }
 
@@ -118,7 +146,8 @@ void EffectPlugin::requireEffect() const {
     if (type != FF_EFFECT)
         throw CommandError("'" + path() + "' is an FFGL " + pluginTypeName(type) +
                            " plugin; this command runs effect plugins");
-    if (host_.capabilities().maximumInputFrames < 1) throw CommandError("'" + path() + "' takes no input frame");
+    if (host_.capabilities().maximumInputFrames < 1)
+        throw CommandError("'" + path() + "' takes no input frame");
 }
 
 host::PluginInstance EffectPlugin::instantiate(int width, int height) const {

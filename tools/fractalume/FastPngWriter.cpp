@@ -66,7 +66,8 @@ bool writeChunk(std::FILE* file, const char type[4], const std::uint8_t* data, s
     header.insert(header.end(), type, type + 4);
     std::uint32_t crc = libdeflate_crc32(0, type, 4);
     // libdeflate answers a null buffer with the initial value 0, not the running CRC.
-    if (size > 0) crc = libdeflate_crc32(crc, data, size);
+    if (size > 0)
+        crc = libdeflate_crc32(crc, data, size);
     std::vector<std::uint8_t> trailer;
     putBigEndian(trailer, crc);
     return std::fwrite(header.data(), 1, header.size(), file) == header.size() &&

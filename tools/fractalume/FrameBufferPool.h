@@ -17,7 +17,8 @@ public:
             while (!free_.empty()) {
                 std::vector<std::uint8_t> buffer = std::move(free_.back());
                 free_.pop_back();
-                if (buffer.size() == bytes) return buffer;
+                if (buffer.size() == bytes)
+                    return buffer;
             }
         }
         return std::vector<std::uint8_t>(bytes);
@@ -25,7 +26,8 @@ public:
 
     void giveBack(std::vector<std::uint8_t> buffer) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (free_.size() < kMaxKept) free_.push_back(std::move(buffer));
+        if (free_.size() < kMaxKept)
+            free_.push_back(std::move(buffer));
     }
 
     static FrameBufferPool& shared() {

@@ -10,7 +10,9 @@
 namespace fractalume::tool {
 namespace {
 
-const char* yesNo(FFUInt32 answer) { return answer == FF_SUPPORTED ? "yes" : "no"; }
+const char* yesNo(FFUInt32 answer) {
+    return answer == FF_SUPPORTED ? "yes" : "no";
+}
 
 }  // namespace
 
@@ -35,13 +37,15 @@ int runInfo(const InfoOptions& options) {
     // Display texts need an instance, and an instance needs a GL context.
     host::GlContext context = openGlContext();
     std::optional<host::PluginInstance> instance;
-    if (id.pluginType == FF_EFFECT || id.pluginType == FF_SOURCE) instance.emplace(plugin.instantiate(64, 64));
+    if (id.pluginType == FF_EFFECT || id.pluginType == FF_SOURCE)
+        instance.emplace(plugin.instantiate(64, 64));
 
     std::printf("\n%zu parameters\n", plugin.parameters().size());
     std::printf("%5s  %-20s %-10s %8s  %-15s %s\n", "index", "name", "type", "default", "range", "display");
     for (const auto& parameter : plugin.parameters()) {
         char range[32] = "-";
-        if (parameter.hasRange) std::snprintf(range, sizeof range, "%g to %g", parameter.minimum, parameter.maximum);
+        if (parameter.hasRange)
+            std::snprintf(range, sizeof range, "%g to %g", parameter.minimum, parameter.maximum);
         const std::string display = instance ? instance->parameterDisplay(parameter.index).value_or("") : "";
         std::printf("%5u  %-20s %-10s %8.3f  %-15s %s\n", parameter.index, parameter.name.c_str(),
                     parameterTypeName(parameter.type).c_str(), parameter.defaultValue, range, display.c_str());

@@ -12,7 +12,9 @@ namespace {
 
 std::atomic<bool> requested{false};
 
-extern "C" void onInterrupt(int) { requested.store(true); }
+extern "C" void onInterrupt(int) {
+    requested.store(true);
+}
 
 }  // namespace
 
@@ -28,10 +30,13 @@ void installInterruptHandlers() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-bool interruptRequested() { return requested.load(); }
+bool interruptRequested() {
+    return requested.load();
+}
 
 void throwIfInterrupted() {
-    if (interruptRequested()) throw CommandError("interrupted; no output was written", kExitInterrupted);
+    if (interruptRequested())
+        throw CommandError("interrupted; no output was written", kExitInterrupted);
 }
 
 void blockInterruptSignals() {

@@ -9,14 +9,16 @@
 namespace fractalume::tool {
 
 std::string resolvePluginPath(const std::string& given) {
-    if (!given.empty()) return given;
+    if (!given.empty())
+        return given;
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
         const std::filesystem::path folder = executable.parent_path();
         for (const auto& candidate :
              {folder / kDefaultPluginFile, folder / ".." / "lib" / "fractalume" / kDefaultPluginFile}) {
-            if (std::filesystem::is_regular_file(candidate, error)) return candidate.lexically_normal().string();
+            if (std::filesystem::is_regular_file(candidate, error))
+                return candidate.lexically_normal().string();
         }
     }
     throw CommandError(std::string("no plugin given and ") + kDefaultPluginFile +

@@ -11,9 +11,11 @@ ProgressReport::ProgressReport(std::optional<int> totalFrames)
     : total_(totalFrames), terminal_(isatty(STDERR_FILENO) == 1), start_(Clock::now()), lastDrawn_(start_) {}
 
 void ProgressReport::frameDone(int framesDone) {
-    if (!terminal_) return;
+    if (!terminal_)
+        return;
     const auto now = Clock::now();
-    if (drawn_ && now - lastDrawn_ < std::chrono::milliseconds(100)) return;
+    if (drawn_ && now - lastDrawn_ < std::chrono::milliseconds(100))
+        return;
     lastDrawn_ = now;
     drawn_ = true;
     const double seconds = std::chrono::duration<double>(now - start_).count();
@@ -36,7 +38,8 @@ void ProgressReport::frameDone(int framesDone) {
 
 void ProgressReport::finish(int frames, const std::string& what) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-    if (terminal_ && drawn_) std::fputs("\r\033[K", stderr);
+    if (terminal_ && drawn_)
+        std::fputs("\r\033[K", stderr);
     std::fprintf(stderr, "rendered %d frame%s in %.2f s (%.1f fps): %s\n", frames, frames == 1 ? "" : "s", seconds,
                  seconds > 0 ? frames / seconds : 0.0, what.c_str());
 }

@@ -41,7 +41,8 @@ void drawLabel(host::Image& image, int x, int y, const std::string& text, host::
         const int y0 = std::max(0, static_cast<int>(std::lround(std::min(corner[0].y, corner[2].y))));
         const int y1 = std::min(image.height(), static_cast<int>(std::lround(std::max(corner[0].y, corner[2].y))));
         for (int py = y0; py < y1; ++py)
-            for (int px = x0; px < x1; ++px) image.setPixel(px, py, colour);
+            for (int px = x0; px < x1; ++px)
+                image.setPixel(px, py, colour);
     }
 }
 
