@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/GlContext.h"
+#include "host/GlContextFacts.h"
 #include "host/GlxApi.h"
 #include "host/PrivateXServer.h"
 
@@ -119,15 +120,6 @@ GLXFBConfig choosePbufferConfig(Display* display, int screen) {
     return withAlpha ? withAlpha : withoutAlpha ? withoutAlpha : firstWithAlpha;
 }
 
-std::string glString(GLenum name) {
-    const auto* text = reinterpret_cast<const char*>(glGetString(name));
-    return text ? text : "";
-}
-
-Error failure(const std::string& why) {
-    return Error{"cannot create an OpenGL context: " + why};
-}
-
 GLXContext createCompatibilityContext(Display* display, GLXFBConfig config, PFNGLXCREATECONTEXTATTRIBSARBPROC create,
                                       const XErrorTrap& trap) {
     GLXContext context = nullptr;
@@ -184,9 +176,7 @@ struct GlContext::State {
     GLXPbuffer pbuffer = 0;
     GLXContext context = nullptr;
     GlProfile profile = GlProfile::Compatibility;
-    std::string vendor, renderer, version, shadingLanguageVersion;
-    int maxTextureSize = 0;
-    std::array<int, 2> maxViewportDims{0, 0};
+    GlContextFacts facts;
 
     ~State() {
         if (display) {
@@ -218,7 +208,8 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
     }
     if (!state->display) {
         if (!options.allowPrivateServer && !options.forcePrivateServer) {
-            return failure(requested.empty() ? "DISPLAY is not set" : "cannot open X display '" + requested + "'");
+            return contextFailure(requested.empty() ? "DISPLAY is not set"
+                                                    : "cannot open X display '" + requested + "'");
         }
         auto server = PrivateXServer::start();
         if (!server)
@@ -227,18 +218,18 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
         state->displayName = state->server->displayName();
         state->display = XOpenDisplay(state->displayName.c_str());
         if (!state->display)
-            return failure("cannot open the private X display '" + state->displayName + "'");
+            return contextFailure("cannot open the private X display '" + state->displayName + "'");
     }
     Display* display = state->display;
     const int screen = DefaultScreen(display);
 
     int glxMajor = 0, glxMinor = 0;
     if (!glXQueryVersion(display, &glxMajor, &glxMinor) || glxMajor < 1 || (glxMajor == 1 && glxMinor < 3))
-        return failure("display '" + state->displayName + "' offers no GLX 1.3");
+        return contextFailure("display '" + state->displayName + "' offers no GLX 1.3");
 
     const GLXFBConfig config = choosePbufferConfig(display, screen);
     if (!config)
-        return failure("display '" + state->displayName + "' has no 8-bit RGBA pbuffer configuration");
+        return contextFailure("display '" + state->displayName + "' has no 8-bit RGBA pbuffer configuration");
 
     XErrorTrap trap;
     const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, options.pbufferWidth, GLX_PBUFFER_HEIGHT, options.pbufferHeight,
@@ -246,7 +237,7 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
     state->pbuffer = glXCreatePbuffer(display, config, pbufferAttributes);
     if (!state->pbuffer || trap.caught(display)) {
         state->pbuffer = 0;
-        return failure("cannot create a pbuffer");
+        return contextFailure("cannot create a pbuffer");
     }
 
     PFNGLXCREATECONTEXTATTRIBSARBPROC createContextAttribs = nullptr;
@@ -257,41 +248,25 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
     if (options.profile == GlProfile::Core) {
         state->context = createCoreContext(display, config, createContextAttribs, trap);
         if (!state->context)
-            return failure("GLX refused a 4.1 or 3.2 core-profile context");
+            return contextFailure("GLX refused a 4.1 or 3.2 core-profile context");
     } else {
         state->context = createCompatibilityContext(display, config, createContextAttribs, trap);
         if (!state->context)
-            return failure("GLX refused a compatibility-profile context");
+            return contextFailure("GLX refused a compatibility-profile context");
     }
 
     if (!glXMakeContextCurrent(display, state->pbuffer, state->pbuffer, state->context) || trap.caught(display))
-        return failure("cannot make the context current");
+        return contextFailure("cannot make the context current");
 #ifdef FRACTALUME_LEAK_CHECKED
     keepGlDriverLoaded();
 #endif
     if (gladLoaderLoadGL() == 0)
-        return failure("cannot resolve the OpenGL entry points");
+        return contextFailure("cannot resolve the OpenGL entry points");
 
-    state->vendor = glString(GL_VENDOR);
-    state->renderer = glString(GL_RENDERER);
-    state->version = glString(GL_VERSION);
-    state->shadingLanguageVersion = glString(GL_SHADING_LANGUAGE_VERSION);
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &state->maxTextureSize);
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, state->maxViewportDims.data());
-
-    // Framebuffer and vertex array objects are core from 3.0 on.
-    int glMajor = 0;
-    const bool legacy = std::sscanf(state->version.c_str(), "%d", &glMajor) != 1 || glMajor < 3;
-    if (legacy && !options.acceptLegacyVersions)
-        return failure("OpenGL 3.0 or later is needed, the driver offers '" + state->version + "' (" + state->renderer +
-                       ")");
-
-    if (options.profile == GlProfile::Core) {
-        GLint profileMask = 0;
-        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profileMask);
-        if ((profileMask & GL_CONTEXT_CORE_PROFILE_BIT) == 0)
-            return failure("GLX made no core profile for the request, the driver offers '" + state->version + "'");
-    }
+    auto facts = readCurrentContextFacts(options, "GLX");
+    if (!facts)
+        return Error{facts.error()};
+    state->facts = std::move(facts.value());
 
     return GlContext(std::move(state));
 }
@@ -313,22 +288,22 @@ GlProfile GlContext::profile() const {
     return state_->profile;
 }
 const std::string& GlContext::vendor() const {
-    return state_->vendor;
+    return state_->facts.vendor;
 }
 const std::string& GlContext::renderer() const {
-    return state_->renderer;
+    return state_->facts.renderer;
 }
 const std::string& GlContext::version() const {
-    return state_->version;
+    return state_->facts.version;
 }
 const std::string& GlContext::shadingLanguageVersion() const {
-    return state_->shadingLanguageVersion;
+    return state_->facts.shadingLanguageVersion;
 }
 int GlContext::maxTextureSize() const {
-    return state_->maxTextureSize;
+    return state_->facts.maxTextureSize;
 }
 std::array<int, 2> GlContext::maxViewportDims() const {
-    return state_->maxViewportDims;
+    return state_->facts.maxViewportDims;
 }
 const std::string& GlContext::displayName() const {
     return state_->displayName;

@@ -9,6 +9,7 @@
 
 #include "host/GlApi.h"
 #include "host/GlContext.h"
+#include "host/GlContextFacts.h"
 
 namespace fractalume::host {
 namespace {
@@ -36,15 +37,6 @@ bool registerWindowClass() {
         return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
     }();
     return registered;
-}
-
-std::string glString(GLenum name) {
-    const auto* text = reinterpret_cast<const char*>(glGetString(name));
-    return text ? text : "";
-}
-
-Error failure(const std::string& why) {
-    return Error{"cannot create an OpenGL context: " + why};
 }
 
 // A compatibility profile where the driver can say so, else whatever context WGL makes by itself
@@ -83,9 +75,7 @@ struct GlContext::State {
     HGLRC context = nullptr;
     GlProfile profile = GlProfile::Compatibility;
     std::string displayName;
-    std::string vendor, renderer, version, shadingLanguageVersion;
-    int maxTextureSize = 0;
-    std::array<int, 2> maxViewportDims{0, 0};
+    GlContextFacts facts;
 
     ~State() {
         if (context) {
@@ -103,7 +93,7 @@ struct GlContext::State {
 Expected<GlContext> GlContext::create(const GlContextOptions& options) {
     auto state = std::make_unique<State>();
     if (!registerWindowClass())
-        return failure("cannot register the window class");
+        return contextFailure("cannot register the window class");
 
     // A window of that client size, never shown.
     RECT frame{0, 0, options.pbufferWidth, options.pbufferHeight};
@@ -111,10 +101,10 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
     state->window = CreateWindowExW(0, kWindowClass, L"Fractalume", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
                                     frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!state->window)
-        return failure("cannot create the hidden window");
+        return contextFailure("cannot create the hidden window");
     state->deviceContext = GetDC(state->window);
     if (!state->deviceContext)
-        return failure("the hidden window has no device context");
+        return contextFailure("the hidden window has no device context");
 
     PIXELFORMATDESCRIPTOR wanted{};
     wanted.nSize = sizeof wanted;
@@ -126,14 +116,14 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
     wanted.iLayerType = PFD_MAIN_PLANE;
     const int format = ChoosePixelFormat(state->deviceContext, &wanted);
     if (format == 0 || !SetPixelFormat(state->deviceContext, format, &wanted))
-        return failure("no 8-bit RGBA pixel format with OpenGL");
+        return contextFailure("no 8-bit RGBA pixel format with OpenGL");
 
     // wglCreateContextAttribsARB is an entry point of a context: a first, plain one finds it.
     HGLRC bootstrap = wglCreateContext(state->deviceContext);
     if (!bootstrap || !wglMakeCurrent(state->deviceContext, bootstrap)) {
         if (bootstrap)
             wglDeleteContext(bootstrap);
-        return failure("WGL refused a context");
+        return contextFailure("WGL refused a context");
     }
     auto createContextAttribs = reinterpret_cast<CreateContextAttribsFn>(
         reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB")));
@@ -144,34 +134,18 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(bootstrap);
     if (!state->context)
-        return failure(options.profile == GlProfile::Core ? "WGL refused a 4.1 or 3.2 core-profile context"
-                                                          : "WGL refused a compatibility-profile context");
+        return contextFailure(options.profile == GlProfile::Core ? "WGL refused a 4.1 or 3.2 core-profile context"
+                                                                 : "WGL refused a compatibility-profile context");
 
     if (!wglMakeCurrent(state->deviceContext, state->context))
-        return failure("cannot make the context current");
+        return contextFailure("cannot make the context current");
     if (gladLoaderLoadGL() == 0)
-        return failure("cannot resolve the OpenGL entry points");
+        return contextFailure("cannot resolve the OpenGL entry points");
 
-    state->vendor = glString(GL_VENDOR);
-    state->renderer = glString(GL_RENDERER);
-    state->version = glString(GL_VERSION);
-    state->shadingLanguageVersion = glString(GL_SHADING_LANGUAGE_VERSION);
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &state->maxTextureSize);
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, state->maxViewportDims.data());
-
-    // Framebuffer and vertex array objects are core from 3.0 on.
-    int glMajor = 0;
-    const bool legacy = std::sscanf(state->version.c_str(), "%d", &glMajor) != 1 || glMajor < 3;
-    if (legacy && !options.acceptLegacyVersions)
-        return failure("OpenGL 3.0 or later is needed, the driver offers '" + state->version + "' (" + state->renderer +
-                       ")");
-
-    if (options.profile == GlProfile::Core) {
-        GLint profileMask = 0;
-        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profileMask);
-        if ((profileMask & GL_CONTEXT_CORE_PROFILE_BIT) == 0)
-            return failure("WGL made no core profile for the request, the driver offers '" + state->version + "'");
-    }
+    auto facts = readCurrentContextFacts(options, "WGL");
+    if (!facts)
+        return Error{facts.error()};
+    state->facts = std::move(facts.value());
 
     return GlContext(std::move(state));
 }
@@ -194,22 +168,22 @@ GlProfile GlContext::profile() const {
 }
 
 const std::string& GlContext::vendor() const {
-    return state_->vendor;
+    return state_->facts.vendor;
 }
 const std::string& GlContext::renderer() const {
-    return state_->renderer;
+    return state_->facts.renderer;
 }
 const std::string& GlContext::version() const {
-    return state_->version;
+    return state_->facts.version;
 }
 const std::string& GlContext::shadingLanguageVersion() const {
-    return state_->shadingLanguageVersion;
+    return state_->facts.shadingLanguageVersion;
 }
 int GlContext::maxTextureSize() const {
-    return state_->maxTextureSize;
+    return state_->facts.maxTextureSize;
 }
 std::array<int, 2> GlContext::maxViewportDims() const {
-    return state_->maxViewportDims;
+    return state_->facts.maxViewportDims;
 }
 const std::string& GlContext::displayName() const {
     return state_->displayName;
