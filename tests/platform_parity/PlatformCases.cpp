@@ -6,61 +6,22 @@
 #include <utility>
 
 #include "host/Framebuffer.h"
+#include "host/PluginDescription.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
+#include "tests/support/StageWalk.h"
 
 namespace fractalume::platform_parity {
-namespace {
 
-constexpr int kParameterCount = 15;
-
-struct Case {
-    const char* name;
-    std::vector<std::pair<int, float>> changes;  // parameter index, value; the rest at rest
-};
-
-// Indices: 0 Lucy (rings), 1 tile shuffle, 2 hue, 3 beat, 4 fly eye, 5 dir blur, 6 blur vibe,
-// 7 cell spin, 8-10 horizontal bars count/level/speed, 11-13 vertical bars, 14 trails.
-const std::vector<Case>& cases() {
-    static const std::vector<Case> table{
-        {"at rest", {}},
-        {"rings", {{0, 0.8f}}},
-        {"shuffle", {{1, 0.5f}}},
-        {"hue", {{2, 0.3f}}},
-        {"beat", {{3, 0.7f}}},
-        {"fly eye tiles", {{4, 0.95f}}},
-        {"blur and vibe", {{5, 0.8f}, {6, 0.6f}}},
-        {"cell spin", {{7, 0.6f}}},
-        {"bars", {{8, 0.5f}, {9, 0.6f}, {10, 0.3f}, {11, 0.7f}, {12, 0.4f}, {13, 0.9f}}},
-        {"trails", {{14, 0.7f}, {3, 0.4f}}},
-        {"everything",
-         {{0, 0.5f},
-          {1, 0.7f},
-          {2, 0.6f},
-          {3, 0.3f},
-          {4, 0.8f},
-          {5, 0.5f},
-          {6, 0.5f},
-          {7, 0.4f},
-          {8, 0.3f},
-          {9, 0.5f},
-          {10, 0.5f},
-          {11, 0.3f},
-          {12, 0.5f},
-          {13, 0.5f},
-          {14, 0.9f}}},
-    };
-    return table;
-}
-
-}  // namespace
+using test_support::StageCase;
+using test_support::stageWalkCases;
 
 const std::vector<std::string>& caseNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all;
-        for (const Case& entry : cases())
+        for (const StageCase& entry : stageWalkCases())
             all.emplace_back(entry.name);
         return all;
     }();
@@ -76,6 +37,9 @@ host::Expected<std::vector<host::Image>> renderCases(const std::string& pluginPa
     auto library = host::PluginLibrary::open(pluginPath);
     if (!library)
         return host::Error{library.error()};
+    auto parameters = host::readParameters(*library);
+    if (!parameters)
+        return host::Error{parameters.error()};
     auto input = host::uploadImage(host::makeTestCard(kWidth, kHeight));
     auto output = host::Framebuffer::create(kWidth, kHeight);
     if (!input || !output)
@@ -87,14 +51,10 @@ host::Expected<std::vector<host::Image>> renderCases(const std::string& pluginPa
         auto instance = host::PluginInstance::create(*library, output->rect());
         if (!instance)
             return host::Error{instance.error()};
-        for (const Case& entry : cases()) {
-            std::vector<float> values(kParameterCount, 0.0f);
-            values[4] = 0.5f;
-            for (const auto& [index, value] : entry.changes)
-                values[static_cast<size_t>(index)] = value;
-            for (int index = 0; index < kParameterCount; ++index) {
-                if (instance->setParameter(static_cast<FFUInt32>(index), values[static_cast<size_t>(index)]) !=
-                    FF_SUCCESS)
+        for (const StageCase& entry : stageWalkCases()) {
+            const std::vector<float> values = test_support::stageCaseValues(entry, parameters.value());
+            for (size_t index = 0; index < values.size(); ++index) {
+                if (instance->setParameter(static_cast<FFUInt32>(index), values[index]) != FF_SUCCESS)
                     return host::Error{std::string(entry.name) + ": the plugin refused parameter " +
                                        std::to_string(index)};
             }

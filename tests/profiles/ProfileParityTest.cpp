@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "host/Framebuffer.h"
+#include "host/PluginDescription.h"
 #include "host/PluginInstance.h"
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
 #include "tests/profiles/ProfileRig.h"
+#include "tests/support/StageWalk.h"
+#include "tests/support/ValueOrFail.h"
 
 namespace fractalume::profile_test {
 namespace {
@@ -22,49 +25,8 @@ namespace {
 constexpr int kWidth = 96;
 constexpr int kHeight = 64;
 constexpr int kFramesPerCase = 4;
-constexpr int kParameterCount = 15;
-
-struct ParityCase {
-    const char* name;
-    std::vector<std::pair<int, float>> changes;  // parameter index, value; the rest at rest
-};
-
-// Indices: 0 Lucy (rings), 1 tile shuffle, 2 hue, 3 beat, 4 fly eye, 5 dir blur, 6 blur vibe,
-// 7 cell spin, 8-10 horizontal bars count/level/speed, 11-13 vertical bars, 14 trails.
-const std::vector<ParityCase>& parityCases() {
-    static const std::vector<ParityCase> cases{
-        {"at rest", {}},
-        {"rings", {{0, 0.8f}}},
-        {"shuffle low band", {{1, 0.2f}}},
-        {"shuffle middle band", {{1, 0.5f}}},
-        {"shuffle high band", {{1, 0.9f}}},
-        {"hue", {{2, 0.3f}}},
-        {"beat", {{3, 0.7f}}},
-        {"fly eye barrel", {{4, 0.1f}}},
-        {"fly eye tiles", {{4, 0.95f}}},
-        {"blur and vibe", {{5, 0.8f}, {6, 0.6f}}},
-        {"cell spin", {{7, 0.6f}}},
-        {"bars", {{8, 0.5f}, {9, 0.6f}, {10, 0.3f}, {11, 0.7f}, {12, 0.4f}, {13, 0.9f}}},
-        {"trails", {{14, 0.7f}, {3, 0.4f}}},
-        {"everything",
-         {{0, 0.5f},
-          {1, 0.7f},
-          {2, 0.6f},
-          {3, 0.3f},
-          {4, 0.8f},
-          {5, 0.5f},
-          {6, 0.5f},
-          {7, 0.4f},
-          {8, 0.3f},
-          {9, 0.5f},
-          {10, 0.5f},
-          {11, 0.3f},
-          {12, 0.5f},
-          {13, 0.5f},
-          {14, 0.9f}}},
-    };
-    return cases;
-}
+using test_support::StageCase;
+using test_support::stageWalkCases;
 
 // Every frame of every case, in order, as read back from the host's framebuffer. programs, when
 // given, forces the plugin's program path through its FRACTALUME_TEST_PROGRAMS test aid.
@@ -96,14 +58,12 @@ std::vector<host::Image> renderCases(GlProfile profile, const char* programs = n
         ADD_FAILURE() << instance.error();
         return frames;
     }
-    for (const ParityCase& parityCase : parityCases()) {
-        std::vector<float> values(kParameterCount, 0.0f);
-        values[4] = 0.5f;
-        for (const auto& [index, value] : parityCase.changes)
-            values[static_cast<size_t>(index)] = value;
-        for (int index = 0; index < kParameterCount; ++index)
-            EXPECT_EQ(instance->setParameter(static_cast<FFUInt32>(index), values[static_cast<size_t>(index)]),
-                      FF_SUCCESS);
+    const std::vector<host::ParameterInfo> parameters =
+        test_support::valueOrFail(host::readParameters(*library), "the parameter table");
+    for (const StageCase& parityCase : stageWalkCases()) {
+        const std::vector<float> values = test_support::stageCaseValues(parityCase, parameters);
+        for (size_t index = 0; index < values.size(); ++index)
+            EXPECT_EQ(instance->setParameter(static_cast<FFUInt32>(index), values[index]), FF_SUCCESS);
         for (int frame = 0; frame < kFramesPerCase; ++frame) {
             EXPECT_EQ(instance->processFrame(*input, *output), FF_SUCCESS) << parityCase.name;
             frames.push_back(host::readFramebuffer(*output));
@@ -131,11 +91,11 @@ std::string firstDifference(const host::Image& a, const host::Image& b) {
 TEST(ProfileParityTest, EveryFrameIsByteIdenticalInBothProfiles) {
     const std::vector<host::Image> compat = renderCases(GlProfile::Compatibility);
     const std::vector<host::Image> core = renderCases(GlProfile::Core);
-    const size_t expected = parityCases().size() * kFramesPerCase;
+    const size_t expected = stageWalkCases().size() * kFramesPerCase;
     ASSERT_EQ(compat.size(), expected);
     ASSERT_EQ(core.size(), expected);
     for (size_t i = 0; i < expected; ++i) {
-        const ParityCase& parityCase = parityCases()[i / kFramesPerCase];
+        const StageCase& parityCase = stageWalkCases()[i / kFramesPerCase];
         EXPECT_EQ(compat[i].bytes(), core[i].bytes())
             << parityCase.name << ", frame " << i % kFramesPerCase + 1 << ": first difference at "
             << firstDifference(compat[i], core[i]);
@@ -149,12 +109,12 @@ TEST(ProfileParityTest, EveryFrameIsByteIdenticalInBothProfiles) {
 TEST(ProfileParityTest, SpecialisedProgramsMatchTheSingleProgramInACoreProfile) {
     const std::vector<host::Image> single = renderCases(GlProfile::Core, "single");
     const std::vector<host::Image> specialised = renderCases(GlProfile::Core, "specialised");
-    const size_t expected = parityCases().size() * kFramesPerCase;
+    const size_t expected = stageWalkCases().size() * kFramesPerCase;
     ASSERT_EQ(single.size(), expected);
     ASSERT_EQ(specialised.size(), expected);
     for (size_t i = 0; i < expected; ++i) {
         EXPECT_EQ(single[i].bytes(), specialised[i].bytes())
-            << parityCases()[i / kFramesPerCase].name << ", frame " << i % kFramesPerCase + 1
+            << stageWalkCases()[i / kFramesPerCase].name << ", frame " << i % kFramesPerCase + 1
             << ": first difference at " << firstDifference(single[i], specialised[i]) << " (single, specialised)";
     }
 }
