@@ -3,6 +3,7 @@
 // error flags as it found them, and the next frame that can be drawn is drawn.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,22 +96,38 @@ constexpr bool kAddressLimitFits = false;  // the sanitizers reserve terabytes o
 constexpr bool kAddressLimitFits = true;
 #endif
 
-// Two 16384 x 16384 targets need 2 GiB, which llvmpipe cannot get within 3 GB of address space.
-// Run in a child process, so the limit binds nothing else.
+// The address space the process has mapped now, in bytes.
+rlim_t mappedBytes() {
+    unsigned long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// One 16384 x 16384 target needs 1 GiB, which llvmpipe cannot get with 512 MiB of address space
+// left: it answers GL_OUT_OF_MEMORY. (With the room for one target but not two, Mesa 22 crashes
+// inside glTexImage2D instead.) The limit is set from what is mapped already, which grows with
+// the driver's threads, one per core. Run in a child process, so the limit binds nothing else.
 void outOfMemoryThenFits(host::PluginInstance& instance, const host::Texture& input, const host::Framebuffer& output,
                          const host::Image& picture) {
-    const rlimit limit{rlim_t{3} << 30, rlim_t{3} << 30};
     auto quit = [](const char* why) {
         std::fprintf(stderr, "%s\n", why);
         std::_Exit(1);
     };
+    const rlim_t mapped = mappedBytes();
+    if (mapped == 0)
+        quit("cannot read /proc/self/statm");
+    const rlimit limit{mapped + (rlim_t{512} << 20), mapped + (rlim_t{512} << 20)};
     if (setrlimit(RLIMIT_AS, &limit) != 0)
         quit("setrlimit failed");
     if (glGetError() != GL_NO_ERROR)
         quit("an error was pending before the frame");
     if (instance.processFrame(input.name(), kSize, kSize, output.name(), host::PixelRect{0, 0, 16384, 16384}) !=
         FF_FAIL)
-        quit("a 16384x16384 frame under a 3 GB address limit did not answer FF_FAIL");
+        quit("a 16384x16384 frame did not answer FF_FAIL with 512 MiB of address space left");
     if (glGetError() != GL_NO_ERROR)
         quit("the refused frame left a GL error behind");
     if (instance.processFrame(input, output) != FF_SUCCESS)

@@ -137,7 +137,10 @@ TEST_F(SoakTest, ThousandInstantiateFrameDeinstantiateCyclesLeaveNothingBehind) 
     auto output = session().makeFramebuffer(32, 32);
     const LiveGlObjects objectsBeforeAny = countLiveGlObjects();
 
-    long residentAfterFirstCycle = 0;
+    // Memory is counted from the point where each parameter has had its turn twice: each can
+    // make the driver compile and keep variants of its own programs, once per process.
+    const int warmUpCycles = 2 * static_cast<int>(parameterCount);
+    long residentAfterWarmUp = 0;
     LiveGlObjects objectsAfterFirstCycle;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         auto instance = valueOrFail(PluginInstance::create(library(), PixelRect{0, 0, 32, 32}),
@@ -146,16 +149,18 @@ TEST_F(SoakTest, ThousandInstantiateFrameDeinstantiateCyclesLeaveNothingBehind) 
         ASSERT_EQ(instance.processFrame(input, output), FF_SUCCESS) << "cycle " << cycle;
         ASSERT_EQ(instance.release(), FF_SUCCESS) << "cycle " << cycle;
         if (cycle == 0) {
-            glFinish();
-            residentAfterFirstCycle = residentBytes();
             objectsAfterFirstCycle = countLiveGlObjects();
             EXPECT_EQ(objectsAfterFirstCycle, objectsBeforeAny)
                 << "after one cycle: " << objectsAfterFirstCycle.describe();
         }
+        if (cycle == warmUpCycles - 1) {
+            glFinish();
+            residentAfterWarmUp = residentBytes();
+        }
     }
     glFinish();
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    expectSameFootprint(residentAfterFirstCycle, objectsAfterFirstCycle);
+    expectSameFootprint(residentAfterWarmUp, objectsAfterFirstCycle);
     EXPECT_EQ(library().callWithUInt(FF_DEINITIALISE, 0).UIntValue, FF_SUCCESS);
 }
 
