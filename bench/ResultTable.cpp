@@ -23,6 +23,17 @@ std::optional<Figures> settled(const std::vector<std::pair<std::int64_t, Figures
                              [&](const Figures& a, const Figures& b) { return key(a) < key(b); });
 }
 
+// The rest of a table's header after its first column: one column per frame size, then the
+// separator row.
+void printSizeColumns(std::FILE* out, const std::vector<std::string>& sizes) {
+    for (const std::string& size : sizes)
+        std::fprintf(out, " %s |", size.c_str());
+    std::fprintf(out, "\n|---|");
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        std::fprintf(out, "---|");
+    std::fprintf(out, "\n");
+}
+
 std::string formatted(const char* format, double value) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
@@ -121,12 +132,7 @@ void ResultTable::printFrameTable(std::FILE* out, const std::string& path, const
                                   const std::vector<std::string>& presets) const {
     std::fprintf(out, "\nFrame time in ms, %s path, GPU work included (x floor in brackets)\n\n| preset |",
                  path.c_str());
-    for (const std::string& size : sizes)
-        std::fprintf(out, " %s |", size.c_str());
-    std::fprintf(out, "\n|---|");
-    for (std::size_t i = 0; i < sizes.size(); ++i)
-        std::fprintf(out, "---|");
-    std::fprintf(out, "\n");
+    printSizeColumns(out, sizes);
     std::vector<std::string> rows = {"floor"};
     for (const std::string& preset : presets)
         rows.push_back(subjectName(path, preset));
@@ -154,12 +160,7 @@ void ResultTable::printStageCosts(std::FILE* out, const std::vector<std::string>
     std::fprintf(out,
                  "\nStage costs measured by removal: the stage's preset minus the defaults, specialised path "
                  "(ms, x floor)\n\n| stage |");
-    for (const std::string& size : sizes)
-        std::fprintf(out, " %s |", size.c_str());
-    std::fprintf(out, "\n|---|");
-    for (std::size_t i = 0; i < sizes.size(); ++i)
-        std::fprintf(out, "---|");
-    std::fprintf(out, "\n");
+    printSizeColumns(out, sizes);
     const auto row = [&](const std::string& label, auto value) {
         std::fprintf(out, "| %s |", label.c_str());
         for (const std::string& size : sizes) {
@@ -290,12 +291,7 @@ void ResultTable::printSummary(std::FILE* out, const MachineInfo& machine, const
     std::fprintf(out,
                  "\nTime inside FF_PROCESSOPENGL in us, no glFinish inside: wall / calling-thread CPU "
                  "(x floor)\n\n| preset |");
-    for (const std::string& size : sizes)
-        std::fprintf(out, " %s |", size.c_str());
-    std::fprintf(out, "\n|---|");
-    for (std::size_t i = 0; i < sizes.size(); ++i)
-        std::fprintf(out, "---|");
-    std::fprintf(out, "\n");
+    printSizeColumns(out, sizes);
     for (const std::string& name : subjects) {
         bool any = false;
         for (const std::string& size : sizes)
