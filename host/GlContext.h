@@ -16,6 +16,8 @@
 
 namespace fractalume::host {
 
+struct GlContextFacts;
+
 enum class GlProfile { Compatibility, Core };
 
 // "compat" or "core", the spellings of the command line.
@@ -74,6 +76,8 @@ public:
 private:
     struct State;
     explicit GlContext(std::unique_ptr<State> state);
+    // What the context offers, as read when it was made; behind the accessors above.
+    const GlContextFacts& facts() const;
     std::unique_ptr<State> state_;
 };
 

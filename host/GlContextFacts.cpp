@@ -20,6 +20,7 @@ Error contextFailure(const std::string& why) {
 
 Expected<GlContextFacts> readCurrentContextFacts(const GlContextOptions& options, const char* windowSystem) {
     GlContextFacts facts;
+    facts.profile = options.profile;
     facts.vendor = glString(GL_VENDOR);
     facts.renderer = glString(GL_RENDERER);
     facts.version = glString(GL_VERSION);
@@ -42,6 +43,28 @@ Expected<GlContextFacts> readCurrentContextFacts(const GlContextOptions& options
                                   " made no core profile for the request, the driver offers '" + facts.version + "'");
     }
     return facts;
+}
+
+GlProfile GlContext::profile() const {
+    return facts().profile;
+}
+const std::string& GlContext::vendor() const {
+    return facts().vendor;
+}
+const std::string& GlContext::renderer() const {
+    return facts().renderer;
+}
+const std::string& GlContext::version() const {
+    return facts().version;
+}
+const std::string& GlContext::shadingLanguageVersion() const {
+    return facts().shadingLanguageVersion;
+}
+int GlContext::maxTextureSize() const {
+    return facts().maxTextureSize;
+}
+std::array<int, 2> GlContext::maxViewportDims() const {
+    return facts().maxViewportDims;
 }
 
 }  // namespace fractalume::host

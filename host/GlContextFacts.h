@@ -11,6 +11,7 @@
 namespace fractalume::host {
 
 struct GlContextFacts {
+    GlProfile profile = GlProfile::Compatibility;
     std::string vendor;
     std::string renderer;
     std::string version;

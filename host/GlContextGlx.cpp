@@ -175,7 +175,6 @@ struct GlContext::State {
     Display* display = nullptr;
     GLXPbuffer pbuffer = 0;
     GLXContext context = nullptr;
-    GlProfile profile = GlProfile::Compatibility;
     GlContextFacts facts;
 
     ~State() {
@@ -244,7 +243,6 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
     if (hasExtension(glXQueryExtensionsString(display, screen), "GLX_ARB_create_context_profile"))
         createContextAttribs = reinterpret_cast<PFNGLXCREATECONTEXTATTRIBSARBPROC>(
             glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
-    state->profile = options.profile;
     if (options.profile == GlProfile::Core) {
         state->context = createCoreContext(display, config, createContextAttribs, trap);
         if (!state->context)
@@ -284,26 +282,8 @@ bool GlContext::isCurrent() const {
     return state_ && glXGetCurrentContext() == state_->context;
 }
 
-GlProfile GlContext::profile() const {
-    return state_->profile;
-}
-const std::string& GlContext::vendor() const {
-    return state_->facts.vendor;
-}
-const std::string& GlContext::renderer() const {
-    return state_->facts.renderer;
-}
-const std::string& GlContext::version() const {
-    return state_->facts.version;
-}
-const std::string& GlContext::shadingLanguageVersion() const {
-    return state_->facts.shadingLanguageVersion;
-}
-int GlContext::maxTextureSize() const {
-    return state_->facts.maxTextureSize;
-}
-std::array<int, 2> GlContext::maxViewportDims() const {
-    return state_->facts.maxViewportDims;
+const GlContextFacts& GlContext::facts() const {
+    return state_->facts;
 }
 const std::string& GlContext::displayName() const {
     return state_->displayName;

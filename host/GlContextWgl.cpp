@@ -73,7 +73,6 @@ struct GlContext::State {
     HWND window = nullptr;
     HDC deviceContext = nullptr;
     HGLRC context = nullptr;
-    GlProfile profile = GlProfile::Compatibility;
     std::string displayName;
     GlContextFacts facts;
 
@@ -127,7 +126,6 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
     }
     auto createContextAttribs = reinterpret_cast<CreateContextAttribsFn>(
         reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB")));
-    state->profile = options.profile;
     state->context = options.profile == GlProfile::Core
                          ? createCoreContext(state->deviceContext, createContextAttribs)
                          : createCompatibilityContext(state->deviceContext, createContextAttribs);
@@ -163,27 +161,8 @@ bool GlContext::isCurrent() const {
     return state_ && wglGetCurrentContext() == state_->context;
 }
 
-GlProfile GlContext::profile() const {
-    return state_->profile;
-}
-
-const std::string& GlContext::vendor() const {
-    return state_->facts.vendor;
-}
-const std::string& GlContext::renderer() const {
-    return state_->facts.renderer;
-}
-const std::string& GlContext::version() const {
-    return state_->facts.version;
-}
-const std::string& GlContext::shadingLanguageVersion() const {
-    return state_->facts.shadingLanguageVersion;
-}
-int GlContext::maxTextureSize() const {
-    return state_->facts.maxTextureSize;
-}
-std::array<int, 2> GlContext::maxViewportDims() const {
-    return state_->facts.maxViewportDims;
+const GlContextFacts& GlContext::facts() const {
+    return state_->facts;
 }
 const std::string& GlContext::displayName() const {
     return state_->displayName;
