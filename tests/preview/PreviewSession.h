@@ -59,6 +59,8 @@ public:
     int previewWindowCount();
 
     const ScratchFolder& folder() const { return folder_; }
+    // The command's process id while it runs.
+    pid_t pid() const { return pid_; }
     std::string output() const;
     std::string errors() const;
 

@@ -1,10 +1,14 @@
 // `fractalume preview` in a real window, driven through the keyboard, the mouse and the files it
 // saves, and compared with `fractalume render` of the same values and frame count.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "host/ImageFile.h"
@@ -262,6 +266,20 @@ INSTANTIATE_TEST_SUITE_P(
                                    "'fractalume sheet' work without one"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The process id of the Xvfb that `parent` started, or 0.
+pid_t xvfbChildOf(pid_t parent) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        pid_t pid = 0;
+        std::string name;
+        char state = 0;
+        pid_t parentPid = 0;
+        if (stat >> pid >> name >> state >> parentPid && parentPid == parent && name == "(Xvfb)")
+            return pid;
+    }
+    return 0;
+}
+
 TEST(PreviewOffscreen, RunsOnAPrivateServerWithoutADisplayAndTakesItAway) {
     PreviewSession session;
     session.start({"--offscreen", "--size", "64x36"}, {"DISPLAY="});
@@ -276,9 +294,13 @@ TEST(PreviewOffscreen, RunsOnAPrivateServerWithoutADisplayAndTakesItAway) {
     const std::string display = output.substr(at + 14, output.find(';', at) - at - 14);
     const std::string socket = "/tmp/.X11-unix/X" + display;
     EXPECT_TRUE(std::filesystem::exists(socket));
+    // Once the command has exited, another test's server may already have taken the same display
+    // number, so the socket proves nothing then: the server's own process is what must be gone.
+    const pid_t server = xvfbChildOf(session.pid());
+    ASSERT_GT(server, 0) << "no Xvfb process started by the command";
     session.interrupt();
     EXPECT_EQ(session.waitForExit(), 130) << session.errors();
-    EXPECT_FALSE(std::filesystem::exists(socket)) << "the private server is gone";
+    EXPECT_TRUE(kill(server, 0) != 0 && errno == ESRCH) << "the private server (process " << server << ") is gone";
 }
 
 }  // namespace
