@@ -12,7 +12,7 @@
 
 #include "host/GlContext.h"
 #include "host/ShaderProgram.h"
-#include "host/tests/ScopedEnvironment.h"
+#include "tests/host/ScopedEnvironment.h"
 #include "tests/support/ValueOrFail.h"
 
 using namespace fractalume::host;
