@@ -15,6 +15,10 @@
 
 namespace fractalume::tool {
 
+// The rate of the effect's clock when the input gives none (a still, the test card) and for the
+// preview and the sheet, so that every command sends the same times.
+constexpr double kEffectFramesPerSecond = 30.0;
+
 // The input texture, replaced when a frame of another size arrives.
 class InputTexture {
 public:

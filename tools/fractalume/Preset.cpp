@@ -10,9 +10,9 @@
 #include <regex>
 #include <sstream>
 
+#include "host/AtomicFile.h"
 #include "host/PluginDescription.h"
 #include "tools/fractalume/CommandError.h"
-#include "tools/fractalume/TemporaryFile.h"
 
 namespace fractalume::tool {
 namespace {
@@ -117,15 +117,9 @@ void writePreset(const std::string& path, const EffectPlugin& plugin, const std:
     document["plugin"] = host::textBeforeNul(plugin.host().identity().name);
     document["parameters"] = std::move(parameters);
 
-    TemporaryFile file(path);
-    {
-        std::ofstream out(file.path(), std::ios::binary | std::ios::trunc);
-        out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        out.close();
-        if (!out)
-            throw CommandError("cannot write preset '" + path + "'");
-    }
-    file.commit();
+    const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    if (auto written = host::writeFileAtomically(path, text.data(), text.size()); !written)
+        throw CommandError(written.error());
 }
 
 std::vector<ResolvedSetting> resolveSettings(const EffectPlugin& plugin, const std::string& presetPath,

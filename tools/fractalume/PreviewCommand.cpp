@@ -16,8 +16,8 @@
 
 #include "host/Framebuffer.h"
 #include "host/GlApi.h"
-#include "host/ImageFile.h"
 #include "host/PluginDescription.h"
+#include "host/PngWriter.h"
 #include "host/PrivateXServer.h"
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
@@ -33,13 +33,10 @@
 #include "tools/fractalume/Preset.h"
 #include "tools/fractalume/PreviewPanel.h"
 #include "tools/fractalume/PreviewWindow.h"
-#include "tools/fractalume/TemporaryFile.h"
 
 namespace fractalume::tool {
 namespace {
 
-// The time step render uses for a still or the test card, so that both commands agree.
-constexpr double kEffectFps = 30.0;
 // The window redraws at most this often where the display does not pace the swaps.
 constexpr double kDisplayFps = 60.0;
 constexpr FrameSize kDefaultWindowSize{1280, 720};
@@ -123,11 +120,9 @@ public:
         writers_.emplace_back([picture = std::move(picture), name = std::move(name), frame] {
             blockInterruptSignals();
             try {
-                TemporaryFile file(name);
-                const auto saved = host::savePng(picture, file.path());
+                const auto saved = host::writePngFile(host::rowsOf(picture), name);
                 if (!saved)
                     throw CommandError(saved.error());
-                file.commit();
                 std::printf("saved %s (frame %d)\n", name.c_str(), frame);
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "fractalume: cannot save '%s': %s\n", name.c_str(), error.what());
@@ -184,7 +179,7 @@ int runPreview(const PreviewOptions& options) {
         values.push_back(parameter.defaultValue);
     for (const auto& [index, value] : settings)
         values[index] = value;
-    EffectFrameLoop loop(plugin, renderSize, kEffectFps);
+    EffectFrameLoop loop(plugin, renderSize, kEffectFramesPerSecond);
     for (FFUInt32 index = 0; index < values.size(); ++index)
         loop.setParameter(index, values[index]);
     const auto makeTarget = [](FrameSize size) {

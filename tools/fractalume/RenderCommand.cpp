@@ -14,6 +14,7 @@
 #include "tools/fractalume/FrameSource.h"
 #include "tools/fractalume/GlSession.h"
 #include "tools/fractalume/Interrupt.h"
+#include "tools/fractalume/OutputPlan.h"
 #include "tools/fractalume/PluginLocation.h"
 #include "tools/fractalume/Preset.h"
 #include "tools/fractalume/ProgressReport.h"
@@ -22,7 +23,6 @@ namespace fractalume::tool {
 namespace {
 
 constexpr int kDefaultStillFrames = 60;
-constexpr double kDefaultFps = 30.0;
 
 struct ResolvedRamp {
     FFUInt32 index;
@@ -32,12 +32,8 @@ struct ResolvedRamp {
 }  // namespace
 
 int runRender(const RenderOptions& options) {
-    if (options.frames && *options.frames < 1)
-        throw usageError("--frames must be at least 1");
-    if (options.fps && !(*options.fps >= 0.01 && *options.fps <= 1000.0))
-        throw usageError("--fps must be from 0.01 to 1000 frames a second");
-    requireWritableOutput(options.output);
-    requireOutputIsNotInput(options.input, options.output);
+    // The values themselves were checked when the command line was read.
+    const OutputPlan plan = planOutput(options.output, options.input, options.quality);
 
     const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
     plugin.requireEffect();
@@ -48,27 +44,27 @@ int runRender(const RenderOptions& options) {
 
     installInterruptHandlers();
     host::GlContext context = openGlContext(options.profile);
+    // The frame size is checked once: a --size before anything is made at it, or else the
+    // input's own size as the source reads it (the test card's default size always fits).
     if (options.size)
         requireRenderableSize(context, *options.size);
     std::unique_ptr<FrameSource> source = openFrameSource(
         options.input, options.size,
         [&context](FrameSize inputSize, const std::string& file) { requireRenderableSize(context, inputSize, file); });
     const FrameSize size = options.size.value_or(source->size());
-    requireRenderableSize(context, size, options.size ? "" : options.input);
 
     const std::optional<int> frameCount = options.frames      ? options.frames
                                           : source->isStill() ? std::optional<int>(kDefaultStillFrames)
                                                               : source->frameCount();
-    const double fps = options.fps.value_or(source->framesPerSecond() > 0 ? source->framesPerSecond() : kDefaultFps);
-    const OutputKind kind = outputKindOf(options.output);
+    const double fps =
+        options.fps.value_or(source->framesPerSecond() > 0 ? source->framesPerSecond() : kEffectFramesPerSecond);
 
-    SinkOptions sinkOptions;
-    sinkOptions.path = options.output;
-    sinkOptions.size = size;
-    sinkOptions.framesPerSecond = fps;
-    sinkOptions.audioSource = source->audioSource();
-    sinkOptions.encoderThreads = options.encoderThreads;
-    std::unique_ptr<FrameSink> sink = openFrameSink(sinkOptions);
+    FrameStream stream;
+    stream.size = size;
+    stream.framesPerSecond = fps;
+    stream.audioSource = source->audioSource();
+    stream.encoderThreads = options.encoderThreads;
+    std::unique_ptr<FrameSink> sink = openFrameSink(plan, stream);
 
     EffectFrameLoop loop(plugin, size, fps);
     for (const auto& [index, value] : settings)
@@ -77,7 +73,7 @@ int runRender(const RenderOptions& options) {
     AsyncReadback readback(size.width, size.height);
     ProgressReport progress(frameCount);
     // A single picture is read back once, at the last frame, when the count is known.
-    const bool everyFrame = kind != OutputKind::LastFrame || !frameCount;
+    const bool everyFrame = plan.kind != OutputKind::LastFrame || !frameCount;
     int written = 0;
     const auto deliver = [&](std::optional<FramePixels> frame) {
         if (frame)
@@ -97,7 +93,7 @@ int runRender(const RenderOptions& options) {
             const int last = frameCount.value_or(frame + 1) - 1;
             const float t = last > 0 ? std::min(1.0f, static_cast<float>(frame) / static_cast<float>(last)) : 0.0f;
             for (const auto& ramp : ramps)
-                loop.instance().setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
+                loop.setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
         }
         loop.renderFrame(readback.target(frame));
         // The previous frame is read now that this one is queued behind it.

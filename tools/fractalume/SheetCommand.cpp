@@ -7,21 +7,22 @@
 #include <cstring>
 
 #include "host/Framebuffer.h"
-#include "host/ImageFile.h"
-#include "host/Texture.h"
+#include "host/PngWriter.h"
 #include "host/TextureTransfer.h"
 #include "tools/fractalume/CommandError.h"
 #include "tools/fractalume/Commands.h"
+#include "tools/fractalume/EffectFrameLoop.h"
 #include "tools/fractalume/EffectPlugin.h"
-#include "tools/fractalume/FrameSink.h"
+#include "tools/fractalume/FramePattern.h"
 #include "tools/fractalume/FrameSource.h"
 #include "tools/fractalume/GlSession.h"
 #include "tools/fractalume/Interrupt.h"
+#include "tools/fractalume/OutputPlan.h"
 #include "tools/fractalume/PluginLocation.h"
 #include "tools/fractalume/Preset.h"
 #include "tools/fractalume/SheetCompanions.h"
 #include "tools/fractalume/SheetLabels.h"
-#include "tools/fractalume/TemporaryFile.h"
+#include "tools/fractalume/TextCase.h"
 
 namespace fractalume::tool {
 namespace {
@@ -42,8 +43,8 @@ void copyTile(host::Image& sheet, const host::Image& tile, int left, int top) {
 }
 
 // The sheet is one picture in memory, encoded in one piece: its whole size is checked before any
-// tile is drawn. stb's PNG encoder counts the filtered rows in an int; while it encodes, the
-// pixels, the filtered rows and the compressed stream are alive together.
+// tile is drawn. Its one IDAT chunk holds at most 2 GiB; while it encodes, the pixels, the
+// filtered rows and the compressed stream are alive together.
 void requireSheetFits(FrameSize tileSize, int rows, const std::string& tileSizeText) {
     const long long width = kGap + static_cast<long long>(kColumns) * (tileSize.width + kGap);
     const long long height = kGap + static_cast<long long>(rows) * (tileSize.height + 2 * kLabelHeight + kGap);
@@ -68,17 +69,14 @@ std::string valueText(float value) {
 }  // namespace
 
 int runSheet(const SheetOptions& options) {
-    if (outputKindOf(options.output) != OutputKind::LastFrame)
-        throw usageError("the sheet is a .png: '" + options.output + "'");
-    requireWritableFolderOf(options.output);
-    requireOutputIsNotInput(options.input, options.output);
+    if (lowerExtension(options.output) != ".png" || looksLikeFramePattern(options.output))
+        throw usageError("a sheet is one .png picture: '" + options.output + "' is not a .png name");
+    const OutputPlan plan = planOutput(options.output, options.input);
     const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
     plugin.requireEffect();
     if (plugin.parameters().empty())
         throw CommandError("'" + plugin.path() + "' has no parameters to show");
 
-    if (options.frames < 1)
-        throw usageError("--frames must be at least 1");
     const FrameSize tileSize = options.tileSize;
     requireSheetFits(tileSize, static_cast<int>(plugin.parameters().size()),
                      std::to_string(tileSize.width) + "x" + std::to_string(tileSize.height));
@@ -92,9 +90,6 @@ int runSheet(const SheetOptions& options) {
     FramePixels picture;
     if (!source->next(picture))
         throw CommandError("the input has no frames");
-    auto input = host::Texture::create(picture.width, picture.height, host::PixelFormat::RGBA8, picture.bytes.data());
-    if (!input)
-        throw CommandError("cannot make the input texture: " + input.error());
     source.reset();
     auto target = host::Framebuffer::create(tileSize.width, tileSize.height);
     if (!target)
@@ -113,16 +108,16 @@ int runSheet(const SheetOptions& options) {
         for (int column = 0; column < kColumns; ++column) {
             throwIfInterrupted();
             const float value = kColumnValues[column];
-            host::PluginInstance instance = plugin.instantiate(tileSize.width, tileSize.height);
+            EffectFrameLoop tile(plugin, tileSize, kEffectFramesPerSecond);
+            tile.uploadInput(picture);
             for (const auto& [index, baseValue] : base)
-                instance.setParameter(index, baseValue);
+                tile.setParameter(index, baseValue);
             for (const CompanionSetting& companion : companions)
-                instance.setParameter(companion.index, companion.value);
-            instance.setParameter(parameter.index, value);
+                tile.setParameter(companion.index, companion.value);
+            tile.setParameter(parameter.index, value);
             for (int frame = 0; frame < options.frames; ++frame) {
-                instance.setTime(frame / 30.0);
-                if (instance.processFrame(*input, *target) != FF_SUCCESS)
-                    throw CommandError("the plugin failed to render a tile of '" + parameter.name + "'");
+                throwIfInterrupted();
+                tile.renderFrame(target->name());
             }
             const int left = kGap + column * cellWidth;
             const int top = rowTop;
@@ -135,7 +130,7 @@ int runSheet(const SheetOptions& options) {
             drawLabel(sheet, left + 1, top + tileSize.height + 2, label, kLabelColour);
         }
     }
-    const auto saved = host::savePng(sheet, options.output);
+    const auto saved = host::writePngFile(host::rowsOf(sheet), plan.path);
     if (!saved)
         throw CommandError(saved.error());
     std::fprintf(stderr, "wrote %s: %d parameters x %d values, %dx%d tiles after %d frames\n", options.output.c_str(),

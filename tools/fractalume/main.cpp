@@ -17,6 +17,7 @@ struct RawRenderArguments {
     std::string frames;
     std::string fps;
     std::string profile;
+    std::string quality;
     std::vector<std::string> settings;
     std::vector<std::string> ramps;
 };
@@ -44,12 +45,17 @@ int main(int argc, char** argv) {
         app.add_subcommand("render", "Run frames through the effect into an image, sequence or video");
     renderCommand->add_option("-i,--input", render.input,
                               "PNG/JPEG still, numbered sequence (frames/%04d.png) or video; default: a test card");
-    renderCommand->add_option("-o,--output", render.output, "out.png (last frame), frames/%04d.png, or .mp4/.webm/.gif")
+    renderCommand
+        ->add_option("-o,--output", render.output,
+                     "out.png (last frame), frames/%04d.png, or a video: .mp4, .mov, .mkv, .webm or .gif")
         ->required();
     renderCommand->add_option("--size", raw.size, "WIDTHxHEIGHT of the output (default: the input's, 1280x720)");
     renderCommand->add_option("--frames", raw.frames, "number of frames (default: all, or 60 for a still)");
     renderCommand->add_option("--fps", raw.fps,
                               "frame rate of a video output, 0.01 to 1000 (default: the input's, or 30)");
+    renderCommand->add_option("--quality", raw.quality,
+                              "constant quality (CRF) of a video, 0 best to 51 smallest (default: 26 for "
+                              ".mp4/.mov/.mkv, 32 for .webm)");
     renderCommand->add_option("--preset", render.preset, "JSON file of parameter values (as preview's 'p' saves)");
     renderCommand->add_option("--set", raw.settings, "NAME=VALUE: a parameter by display name or index")
         ->allow_extra_args(false);
@@ -145,6 +151,8 @@ int main(int argc, char** argv) {
                 render.fps = parseFrameRate(raw.fps, "--fps");
             if (!raw.profile.empty())
                 render.profile = parseProfile(raw.profile);
+            if (renderCommand->count("--quality") > 0)
+                render.quality = parseVideoQuality(raw.quality);
             for (const auto& text : raw.settings)
                 render.settings.push_back(parseSetting(text));
             for (const auto& text : raw.ramps)
