@@ -136,7 +136,8 @@ Outcome checkWritableName(const std::string& path) {
     const std::string folder = folderOf(path);
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
-        return failure(path, "folder " + quoted(folder) + " does not exist");
+        return failure(path, std::filesystem::exists(folder, error) ? quoted(folder) + " is not a folder"
+                                                                    : "folder " + quoted(folder) + " does not exist");
     if (access(folder.c_str(), W_OK | X_OK) != 0)
         return failure(path, "folder " + quoted(folder) + " is not writable");
     if (std::filesystem::is_directory(path, error))

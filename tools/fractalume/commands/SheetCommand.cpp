@@ -69,9 +69,13 @@ std::string valueText(float value) {
 }  // namespace
 
 int runSheet(const SheetOptions& options) {
-    if (lowerExtension(options.output) != ".png" || looksLikeFramePattern(options.output))
-        throw usageError("a sheet is one .png picture: '" + options.output + "' is not a .png name");
-    const OutputPlan plan = planOutput(options.output, options.input);
+    const std::string& output = options.output;
+    if (lowerExtension(output) != ".png" || looksLikeFramePattern(output)) {
+        const bool known = looksLikeFramePattern(output) || isVideoName(output);
+        throw usageError(known ? "the sheet is a .png: '" + output + "'"
+                               : "output '" + output + "': unknown format; the sheet is a .png");
+    }
+    const OutputPlan plan = planOutput(output, options.input);
     const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
     plugin.requireEffect();
     if (plugin.parameters().empty())

@@ -13,6 +13,7 @@
 #include "host/AtomicFile.h"
 #include "host/PngWriter.h"
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/frames/FfmpegFileName.h"
 #include "tools/fractalume/frames/FrameBufferPool.h"
 #include "tools/fractalume/frames/FramePattern.h"
 #include "tools/fractalume/system/BoundedQueue.h"
@@ -260,10 +261,6 @@ int defaultEncoderThreads() {
 void writePngFile(const FramePixels& frame, const std::string& path) {
     if (auto written = host::writePngFile(rowsOf(frame), path); !written)
         throw CommandError(written.error());
-}
-
-std::string ffmpegFileName(const std::string& path) {
-    return "file:" + path;
 }
 
 std::unique_ptr<FrameSink> openFrameSink(const OutputPlan& plan, const FrameStream& stream) {

@@ -38,7 +38,4 @@ std::unique_ptr<FrameSink> openFrameSink(const OutputPlan& plan, const FrameStre
 // A PNG of one frame, written whole through an AtomicFile. Throws CommandError.
 void writePngFile(const FramePixels& frame, const std::string& path);
 
-// The name of a file as ffmpeg and ffprobe must be given it: never read as an option or a protocol.
-std::string ffmpegFileName(const std::string& path);
-
 }  // namespace fractalume::tool

@@ -73,6 +73,10 @@ void requireWritableName(const std::string& file) {
 
 }  // namespace
 
+bool isVideoName(const std::string& path) {
+    return isVideoExtension(lowerExtension(path));
+}
+
 OutputKind outputKindOf(const std::string& path) {
     if (looksLikeFramePattern(path))
         return OutputKind::Sequence;

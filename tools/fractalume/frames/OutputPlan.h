@@ -34,6 +34,8 @@ struct OutputPlan {
 
 // Throws a usage CommandError for a name of no known format.
 OutputKind outputKindOf(const std::string& path);
+// True for a name that render writes as a video.
+bool isVideoName(const std::string& path);
 
 // Throws CommandError when the output cannot be written: a name of no known format (usage), a
 // folder that cannot be made or written, a name too long for its folder, no ffmpeg for a video,
