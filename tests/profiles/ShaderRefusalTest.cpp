@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "host/Framebuffer.h"
+#include "host/GlErrors.h"
 #include "host/GlObject.h"
+#include "host/GlStateSnapshot.h"
 #include "host/MixedValue.h"
 #include "host/PluginInstance.h"
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
-#include "tests/profiles/GlStateSnapshot.h"
+#include "tests/profiles/DistinctiveState.h"
 #include "tests/profiles/ProfileRig.h"
 #include "tests/support/LiveGlObjects.h"
 
@@ -79,11 +81,6 @@ std::string replacementText(const std::string& versionLine, Refusal refusal) {
 
 std::string dialectOf(GlProfile profile) {
     return profile == GlProfile::Core ? "GLSL 1.50" : "GLSL 1.20";
-}
-
-void drainGlErrors() {
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
 }
 
 bool everyPixelIs(const host::Image& image, host::Rgba8 colour) {
@@ -157,8 +154,8 @@ TEST_P(ShaderRefusalTest, InstantiationFailsWithOneLogLineAndLeavesTheHostAsItWa
     glClearColor(kHostColour.r / 255.0f, kHostColour.g / 255.0f, kHostColour.b / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     setDistinctiveState(output->name(), 0, hostVertexArray.get(), hostBuffer.get(), input->name(), 0);
-    drainGlErrors();
-    const GlStateSnapshot stateBefore = GlStateSnapshot::now();
+    host::clearGlErrors();
+    const host::GlStateSnapshot stateBefore = host::GlStateSnapshot::now();
     const test_support::LiveGlObjects objectsBefore = test_support::countLiveGlObjects();
 
     const FFGLViewportStruct viewport{0, 0, kSize, kSize};
@@ -167,7 +164,7 @@ TEST_P(ShaderRefusalTest, InstantiationFailsWithOneLogLineAndLeavesTheHostAsItWa
     EXPECT_EQ(answer.UIntValue, FF_FAIL);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(answer.PointerValue), std::uintptr_t{0xFFFFFFFFu});
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    const GlStateSnapshot stateAfter = GlStateSnapshot::now();
+    const host::GlStateSnapshot stateAfter = host::GlStateSnapshot::now();
     EXPECT_TRUE(stateAfter == stateBefore)
         << "before: " << stateBefore.describe() << "\nafter:  " << stateAfter.describe();
     const test_support::LiveGlObjects objectsAfter = test_support::countLiveGlObjects();
@@ -205,7 +202,7 @@ TEST_P(ShaderRefusalTest, InstantiationFailsWithOneLogLineAndLeavesTheHostAsItWa
     ProcessOpenGLStruct frame{1, textures, output->name()};
     EXPECT_EQ(library_->callWithPointer(FF_PROCESSOPENGL, &frame, answer.PointerValue).UIntValue, FF_FAIL);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    const GlStateSnapshot stateAfterFrame = GlStateSnapshot::now();
+    const host::GlStateSnapshot stateAfterFrame = host::GlStateSnapshot::now();
     EXPECT_TRUE(stateAfterFrame == stateBefore) << "after the frame: " << stateAfterFrame.describe();
     EXPECT_EQ(library_->call(FF_DEINSTANTIATEGL, host::mixedFromUInt(0), answer.PointerValue).UIntValue, FF_FAIL);
     EXPECT_TRUE(everyPixelIs(host::readFramebuffer(*output), kHostColour)) << "the host's framebuffer was drawn into";
@@ -238,7 +235,7 @@ TEST_P(ShaderRefusalTest, NextInstanceRendersOnceTheDriverCompilesAgain) {
 TEST_P(ShaderRefusalTest, HostWithoutALogCallbackGetsTheSameRefusal) {
     ASSERT_NO_FATAL_FAILURE(makeDriverRefuse());
     library_->setLogCallback(nullptr);
-    drainGlErrors();
+    host::clearGlErrors();
     const test_support::LiveGlObjects objectsBefore = test_support::countLiveGlObjects();
     EXPECT_FALSE(host::PluginInstance::create(*library_, host::PixelRect{0, 0, kSize, kSize}));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

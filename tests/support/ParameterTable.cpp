@@ -17,7 +17,7 @@ ParameterTable ParameterTable::readFile(const std::string& pluginPath) {
 
 FFUInt32 ParameterTable::indexOf(const std::string& name) const {
     for (const host::ParameterInfo& row : rows_) {
-        if (row.name == name)
+        if (row.displayName == name)
             return row.index;
     }
     throw SetUpFailure("no parameter named \"" + name + "\" in the table");

@@ -186,11 +186,12 @@ TEST(VideoQuality, LowerNumbersMakeLargerFilesAndTheRangeIsChecked) {
     struct Refused {
         std::string output, quality, message;
     };
-    for (const Refused& refused : {Refused{"a.mp4", "52", "not a whole number from 0 (best) to 51 (smallest)"},
-                                   Refused{"a.mp4", "-1", "not a whole number from 0 (best) to 51 (smallest)"},
-                                   Refused{"a.mp4", "high", "not a whole number from 0 (best) to 51 (smallest)"},
-                                   Refused{"a.png", "20", "--quality sets the quality of an .mp4, .mov, .mkv or .webm"},
-                                   Refused{"a.gif", "20", "--quality sets the quality of an .mp4, .mov, .mkv or .webm"}}) {
+    for (const Refused& refused :
+         {Refused{"a.mp4", "52", "not a whole number from 0 (best) to 51 (smallest)"},
+          Refused{"a.mp4", "-1", "not a whole number from 0 (best) to 51 (smallest)"},
+          Refused{"a.mp4", "high", "not a whole number from 0 (best) to 51 (smallest)"},
+          Refused{"a.png", "20", "--quality sets the quality of an .mp4, .mov, .mkv or .webm"},
+          Refused{"a.gif", "20", "--quality sets the quality of an .mp4, .mov, .mkv or .webm"}}) {
         const CommandResult result =
             runFractalume({"render", "-o", folder.path(refused.output), "--quality=" + refused.quality});
         EXPECT_EQ(result.exitStatus, 2) << refused.quality << " for " << refused.output;

@@ -127,7 +127,7 @@ int runSheet(const SheetOptions& options) {
             const int top = rowTop;
             copyTile(sheet, host::readFramebuffer(*target), left, top);
             // A long name loses letters from its end; the value always shows.
-            std::string name = parameter.name;
+            std::string name = parameter.displayName;
             while (!name.empty() && labelWidth(name + " " + valueText(value)) > tileSize.width)
                 name.pop_back();
             const std::string label = name.empty() ? valueText(value) : name + " " + valueText(value);

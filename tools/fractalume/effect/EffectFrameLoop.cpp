@@ -32,7 +32,7 @@ EffectFrameLoop::EffectFrameLoop(const EffectPlugin& plugin, FrameSize size, dou
 void EffectFrameLoop::setParameter(FFUInt32 index, float value) {
     if (instance_.setParameter(index, value) != FF_SUCCESS)
         throw CommandError("the plugin refused the value " + std::to_string(value) + " for '" +
-                           plugin_.parameters()[index].name + "'");
+                           plugin_.parameters()[index].displayName + "'");
 }
 
 void EffectFrameLoop::renderFrame(GLuint framebuffer) {

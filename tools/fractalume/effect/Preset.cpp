@@ -69,7 +69,7 @@ std::string readWholeFile(const std::string& path) {
 std::string validNames(const EffectPlugin& plugin) {
     std::string names;
     for (const auto& parameter : plugin.parameters())
-        names += (names.empty() ? "" : ", ") + parameter.name;
+        names += (names.empty() ? "" : ", ") + parameter.displayName;
     return names;
 }
 
@@ -112,7 +112,7 @@ void writePreset(const std::string& path, const EffectPlugin& plugin, const std:
     nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
     for (const auto& parameter : plugin.parameters())
         if (parameter.index < values.size())
-            parameters[parameter.name] = values[parameter.index];
+            parameters[parameter.displayName] = values[parameter.index];
     nlohmann::ordered_json document;
     document["plugin"] = host::textBeforeNul(plugin.host().identity().name);
     document["parameters"] = std::move(parameters);
