@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <tuple>
@@ -26,6 +27,7 @@
 #include "tests/profiles/DistinctiveState.h"
 #include "tests/profiles/ProfileRig.h"
 #include "tests/support/LiveGlObjects.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace fractalume::profile_test {
 namespace {
@@ -101,10 +103,10 @@ protected:
         logLines.clear();
         library_->setLogCallback(recordLogLine);
         clearDumpedShaders();
-        setenv("FRACTALUME_TEST_PROGRAMS", "specialised", 1);
+        programPath_.emplace("specialised");
     }
     void TearDown() override {
-        unsetenv("FRACTALUME_TEST_PROGRAMS");
+        programPath_.reset();
         std::error_code ignored;
         if (!replacement_.empty())
             std::filesystem::remove(replacement_, ignored);
@@ -140,6 +142,7 @@ protected:
 
     const host::PluginLibrary* library_ = nullptr;
     std::filesystem::path replacement_;
+    std::optional<test_support::ScopedProgramPath> programPath_;
 };
 
 TEST_P(ShaderRefusalTest, InstantiationFailsWithOneLogLineAndLeavesTheHostAsItWas) {
