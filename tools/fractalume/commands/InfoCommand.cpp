@@ -1,5 +1,8 @@
 // fractalume info: the plugin as a host sees it before making an instance.
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/commands/Commands.h"
@@ -51,6 +54,13 @@ int runInfo(const InfoOptions& options) {
                     parameterTypeName(parameter.type).c_str(), parameter.defaultValue, range, display.c_str());
     }
     return kExitOk;
+}
+
+void addInfoCommand(CLI::App& app, CommandRun& run) {
+    auto options = std::make_shared<InfoOptions>();
+    auto* command = app.add_subcommand("info", "Show the plugin's identity, capabilities and parameters");
+    command->add_option("--plugin", options->plugin, "FFGL plugin (.so); default: the Fractalume plugin");
+    command->callback([options, &run] { run = [options] { return runInfo(*options); }; });
 }
 
 }  // namespace fractalume::tool
