@@ -62,7 +62,7 @@ FrameSize windowSizeFor(std::optional<FrameSize> renderSize) {
 // "stem.ext", or "stem-2.ext", "stem-3.ext", ...: the first name neither on disk nor taken before.
 std::string freeName(const std::string& stem, const std::string& extension, std::set<std::string>& taken) {
     for (int n = 1;; ++n) {
-        const std::string name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + extension;
+        std::string name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + extension;
         if (!taken.count(name) && !std::filesystem::exists(name)) {
             taken.insert(name);
             return name;

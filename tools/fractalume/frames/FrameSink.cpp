@@ -37,7 +37,7 @@ public:
     void record(std::exception_ptr failure) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!failure_)
-            failure_ = failure;
+            failure_ = std::move(failure);
     }
     void rethrowIfAny() {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -94,7 +94,7 @@ private:
 };
 
 std::string requireProgram(const std::string& name, const std::string& why) {
-    const std::string program = findProgram(name);
+    std::string program = findProgram(name);
     if (program.empty())
         throw CommandError(why + ": the '" + name + "' program is not installed (apt-get install ffmpeg)");
     return program;
