@@ -17,14 +17,15 @@
 #include "tools/fractalume/commands/Commands.h"
 #include "tools/fractalume/commands/SheetCompanions.h"
 #include "tools/fractalume/commands/SheetLabels.h"
-#include "tools/fractalume/context/GlSession.h"
-#include "tools/fractalume/effect/EffectFrameLoop.h"
+#include "tools/fractalume/context/OpenContext.h"
+#include "tools/fractalume/context/SizeLimits.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
 #include "tools/fractalume/effect/PluginLocation.h"
 #include "tools/fractalume/effect/Preset.h"
-#include "tools/fractalume/frames/FramePattern.h"
+#include "tools/fractalume/effect/RunningEffect.h"
 #include "tools/fractalume/frames/FrameSource.h"
 #include "tools/fractalume/frames/OutputPlan.h"
+#include "tools/fractalume/frames/SequenceFileNames.h"
 #include "tools/fractalume/system/Interrupt.h"
 
 namespace fractalume::tool {
@@ -73,8 +74,8 @@ std::string valueText(float value) {
 
 int runSheet(const SheetOptions& options) {
     const std::string& output = options.output;
-    if (lowerExtension(output) != ".png" || looksLikeFramePattern(output)) {
-        const bool known = looksLikeFramePattern(output) || isVideoName(output);
+    if (lowerExtension(output) != ".png" || namesASequence(output)) {
+        const bool known = namesASequence(output) || isVideoName(output);
         throw usageError(known ? "the sheet is a .png: '" + output + "'"
                                : "output '" + output + "': unknown format; the sheet is a .png");
     }
@@ -115,7 +116,7 @@ int runSheet(const SheetOptions& options) {
         for (int column = 0; column < kColumns; ++column) {
             throwIfInterrupted();
             const float value = kColumnValues[column];
-            EffectFrameLoop tile(plugin, tileSize, kEffectFramesPerSecond);
+            RunningEffect tile(plugin, tileSize, kEffectFramesPerSecond);
             tile.uploadInput(picture);
             for (const auto& [index, baseValue] : base)
                 tile.setParameter(index, baseValue);

@@ -14,8 +14,8 @@
 #include "host/PngWriter.h"
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/frames/FfmpegFileName.h"
-#include "tools/fractalume/frames/FrameBufferPool.h"
-#include "tools/fractalume/frames/FramePattern.h"
+#include "tools/fractalume/frames/PixelBufferPool.h"
+#include "tools/fractalume/frames/SequenceFileNames.h"
 #include "tools/fractalume/system/BoundedQueue.h"
 #include "tools/fractalume/system/ChildProcess.h"
 #include "tools/fractalume/system/Interrupt.h"
@@ -46,7 +46,7 @@ public:
     void record(std::exception_ptr failure) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!failure_)
-            failure_ = failure;
+            failure_ = std::move(failure);
     }
     void rethrowIfAny() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -84,7 +84,7 @@ struct NumberedFrame {
 // temporaries and leaves every frame of an earlier run exactly as it was.
 class SequenceSink : public FrameSink {
 public:
-    SequenceSink(const FramePattern& pattern, int threads)
+    SequenceSink(const SequenceFileNames& pattern, int threads)
         : pattern_(pattern), queue_(static_cast<size_t>(threads) * 2) {
         for (int i = 0; i < threads; ++i) {
             workers_.emplace_back([this] {
@@ -95,7 +95,7 @@ public:
                         host::AtomicFile temporary = atomicFileFor(pattern_.fileName(item->index));
                         if (auto written = host::writePng(rowsOf(item->frame), temporary); !written)
                             throw CommandError(written.error());
-                        FrameBufferPool::shared().giveBack(std::move(item->frame.bytes));
+                        PixelBufferPool::shared().giveBack(std::move(item->frame.bytes));
                         std::lock_guard<std::mutex> lock(writtenMutex_);
                         written_.push_back(std::move(temporary));
                     } catch (...) {
@@ -145,7 +145,7 @@ private:
                                error.status());
         }
     }
-    FramePattern pattern_;
+    SequenceFileNames pattern_;
     BoundedQueue<NumberedFrame> queue_;
     FirstFailure failures_;
     std::mutex writtenMutex_;
@@ -213,7 +213,7 @@ public:
                                                              "': " + encoderFailure(std::strerror(error)))));
                     queue_.abandon();
                 }
-                FrameBufferPool::shared().giveBack(std::move(frame->bytes));
+                PixelBufferPool::shared().giveBack(std::move(frame->bytes));
             }
         });
     }

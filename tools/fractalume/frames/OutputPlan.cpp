@@ -22,8 +22,8 @@ bool isVideoExtension(const std::string& extension) {
 
 // The files a path names: a pattern's first frames (numbered from 0 or 1), or the path itself.
 std::vector<std::filesystem::path> filesNamedBy(const std::string& path) {
-    if (looksLikeFramePattern(path)) {
-        const FramePattern pattern(path);
+    if (namesASequence(path)) {
+        const SequenceFileNames pattern(path);
         return {pattern.fileName(0), pattern.fileName(1)};
     }
     return {path};
@@ -78,7 +78,7 @@ bool isVideoName(const std::string& path) {
 }
 
 OutputKind outputKindOf(const std::string& path) {
-    if (looksLikeFramePattern(path))
+    if (namesASequence(path))
         return OutputKind::Sequence;
     const std::string extension = lowerExtension(path);
     if (extension == ".png")

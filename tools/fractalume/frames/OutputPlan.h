@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tools/fractalume/cli/ArgumentValues.h"
-#include "tools/fractalume/frames/FramePattern.h"
+#include "tools/fractalume/frames/SequenceFileNames.h"
 
 namespace fractalume::tool {
 
@@ -26,9 +26,9 @@ constexpr int kWorstVideoQuality = 51;
 struct OutputPlan {
     std::string path;
     OutputKind kind = OutputKind::LastFrame;
-    std::optional<FramePattern> pattern;  // a sequence's file names
-    std::string ffmpeg;                   // the encoder of a video
-    std::string extension;                // lower case, with its dot
+    std::optional<SequenceFileNames> pattern;  // a sequence's file names
+    std::string ffmpeg;                        // the encoder of a video
+    std::string extension;                     // lower case, with its dot
     int videoQuality = kDefaultH264Quality;
 };
 

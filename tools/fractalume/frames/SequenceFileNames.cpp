@@ -1,4 +1,4 @@
-#include "tools/fractalume/frames/FramePattern.h"
+#include "tools/fractalume/frames/SequenceFileNames.h"
 
 #include <cctype>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 namespace fractalume::tool {
 
-bool looksLikeFramePattern(const std::string& path) {
+bool namesASequence(const std::string& path) {
     for (size_t i = 0; i < path.size(); ++i) {
         if (path[i] != '%')
             continue;
@@ -26,7 +26,7 @@ bool looksLikeFramePattern(const std::string& path) {
     return false;
 }
 
-FramePattern::FramePattern(std::string pattern) : pattern_(std::move(pattern)) {
+SequenceFileNames::SequenceFileNames(std::string pattern) : pattern_(std::move(pattern)) {
     const auto invalid = [&] {
         return usageError("'" + pattern_ +
                           "' is not a frame pattern: use one %d or %0Nd, e.g. frames/%04d.png (%% for a percent sign)");
@@ -60,7 +60,7 @@ FramePattern::FramePattern(std::string pattern) : pattern_(std::move(pattern)) {
         throw invalid();
 }
 
-std::string FramePattern::fileName(int index) const {
+std::string SequenceFileNames::fileName(int index) const {
     std::string number = std::to_string(index);
     if (static_cast<int>(number.size()) < width_)
         number.insert(0, static_cast<size_t>(width_) - number.size(), '0');

@@ -9,12 +9,12 @@
 namespace fractalume::tool {
 
 // True when the name holds a printf conversion (a valid pattern or not).
-bool looksLikeFramePattern(const std::string& path);
+bool namesASequence(const std::string& path);
 
-class FramePattern {
+class SequenceFileNames {
 public:
     // Throws a usage CommandError when the pattern is not one %d conversion.
-    explicit FramePattern(std::string pattern);
+    explicit SequenceFileNames(std::string pattern);
 
     std::string fileName(int index) const;
     const std::string& text() const { return pattern_; }
