@@ -224,13 +224,13 @@ host::Image PreviewSession::screenshot() {
 SavedStill PreviewSession::saveStill() {
     const std::size_t before = output().size();
     press("s");
-    const std::string line = waitForOutputLine("saved fractalume-frame-", before);
+    // "saved /full/path/fractalume-frame-N.png (frame N)"
+    const std::string line = waitForOutputLine("saved /", before);
     SavedStill still;
     if (line.empty())
         return still;
-    const std::string name = line.substr(6, line.find(' ', 6) - 6);
-    still.path = folder_.path(name);
-    still.frame = std::stoi(line.substr(line.find("(frame ") + 7));
+    still.path = line.substr(6, line.rfind(" (frame ") - 6);
+    still.frame = std::stoi(line.substr(line.rfind("(frame ") + 7));
     return still;
 }
 
@@ -238,7 +238,7 @@ std::string PreviewSession::savePreset() {
     const std::size_t before = output().size();
     press("p");
     const std::string line = waitForOutputLine("saved preset ", before);
-    return line.empty() ? "" : folder_.path(line.substr(13));
+    return line.empty() ? "" : line.substr(13);
 }
 
 }  // namespace fractalume::preview_tests

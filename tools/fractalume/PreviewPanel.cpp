@@ -4,6 +4,8 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#include <algorithm>
+
 #include "tools/fractalume/CommandError.h"
 
 namespace fractalume::tool {
@@ -17,7 +19,8 @@ constexpr float kPanelTop = 8.0f;
 
 }  // namespace
 
-PreviewPanel::PreviewPanel(GLFWwindow* window, host::GlProfile profile) {
+PreviewPanel::PreviewPanel(GLFWwindow* window, host::GlProfile profile)
+    : home_(kPanelLeft, kPanelTop), shownAt_(kPanelLeft, kPanelTop) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
@@ -28,6 +31,11 @@ PreviewPanel::PreviewPanel(GLFWwindow* window, host::GlProfile profile) {
         ImGui::DestroyContext();
         throw CommandError("cannot set up the preview's panel on this OpenGL");
     }
+    // Tab is the preview's own key for hiding the panel. Left to the panel, it would also move
+    // the keyboard into the next slider as a text field, and every later key would be typed
+    // there. A slider still takes typed values on a Ctrl-click or a double-click.
+    static_assert(IMGUI_VERSION_NUM < 18700, "Dear ImGui 1.87 replaced io.KeyMap: keep Tab from the panel anew");
+    ImGui::GetIO().KeyMap[ImGuiKey_Tab] = -1;
 }
 
 PreviewPanel::~PreviewPanel() {
@@ -40,18 +48,39 @@ bool PreviewPanel::wantsKeyboard() const {
     return visible_ && ImGui::GetIO().WantTextInput;
 }
 
+void PreviewPanel::keepInsideWindow(const ImVec2& display) {
+    const ImVec2 position = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    // Moved by the person since the last frame: that is where the panel belongs from now on.
+    if (position.x != shownAt_.x || position.y != shownAt_.y)
+        home_ = position;
+    // As near its place as the window allows, the title bar first when the panel is the larger.
+    const ImVec2 inside(std::max(0.0f, std::min(home_.x, display.x - size.x)),
+                        std::max(0.0f, std::min(home_.y, display.y - size.y)));
+    if (inside.x != position.x || inside.y != position.y)
+        ImGui::SetWindowPos(inside);
+    shownAt_ = inside;
+}
+
 PanelRequests PreviewPanel::draw(const std::vector<Parameter>& parameters, const std::vector<float>& values,
                                  const std::vector<std::string>& displays, const PanelStatus& status) {
     PanelRequests requests;
-    if (!visible_)
-        return requests;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
+    // A hidden panel still takes its frames, empty: the keys typed meanwhile are dropped instead
+    // of reaching a field when it shows again, and a field being edited when it was hidden ends.
+    if (!visible_) {
+        ImGui::EndFrame();
+        return requests;
+    }
 
-    ImGui::SetNextWindowPos(ImVec2(kPanelLeft, kPanelTop), ImGuiCond_FirstUseEver);
+    // Never larger than the window: what does not fit scrolls.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(std::max(1.0f, display.x), std::max(1.0f, display.y)));
+    ImGui::SetNextWindowPos(home_, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.85f);
     ImGui::Begin("Parameters", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse);
+    keepInsideWindow(display);
     for (const Parameter& parameter : parameters) {
         const int index = static_cast<int>(parameter.index);
         ImGui::PushID(index);
@@ -72,7 +101,10 @@ PanelRequests PreviewPanel::draw(const std::vector<Parameter>& parameters, const
         ImGui::PopID();
     }
     ImGui::Separator();
-    ImGui::Text("%.1f fps   plugin %.2f ms per frame", status.framesPerSecond, status.pluginMilliseconds);
+    if (status.paused)
+        ImGui::Text("paused   plugin %.2f ms per frame", status.pluginMilliseconds);
+    else
+        ImGui::Text("%.1f fps   plugin %.2f ms per frame", status.effectFramesPerSecond, status.pluginMilliseconds);
     ImGui::Text("input: %s, %dx%d%s", status.inputName.c_str(), status.inputSize.width, status.inputSize.height,
                 status.inputWaiting ? "  (waiting for frames)" : "");
     ImGui::Text("output: %dx%d, frame %d%s", status.renderSize.width, status.renderSize.height, status.frame,
@@ -84,6 +116,7 @@ PanelRequests PreviewPanel::draw(const std::vector<Parameter>& parameters, const
         requests.step = true;
     ImGui::TextDisabled("space pause  . step  s save still  p save preset");
     ImGui::TextDisabled("r restart  f full screen  Tab panel  Esc quit");
+    ImGui::TextDisabled("Ctrl-click or double-click a slider to type");
     ImGui::End();
 
     ImGui::Render();

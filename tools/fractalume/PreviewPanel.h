@@ -3,6 +3,8 @@
 // default), the frame rate and the plugin's time per frame, the input, pause and single step.
 #pragma once
 
+#include <imgui.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,8 +17,8 @@
 namespace fractalume::tool {
 
 struct PanelStatus {
-    double framesPerSecond = 0;
-    double pluginMilliseconds = 0;  // the FF_PROCESSOPENGL call
+    double effectFramesPerSecond = 0;  // frames the effect processed, per second
+    double pluginMilliseconds = 0;     // the FF_PROCESSOPENGL call
     std::string inputName;
     FrameSize inputSize;
     bool inputWaiting = false;
@@ -51,7 +53,12 @@ public:
                        const std::vector<std::string>& displays, const PanelStatus& status);
 
 private:
+    void keepInsideWindow(const ImVec2& display);
+
     bool visible_ = true;
+    // Where the panel belongs (the last place the person moved it to) and where it was shown.
+    ImVec2 home_;
+    ImVec2 shownAt_;
 };
 
 }  // namespace fractalume::tool

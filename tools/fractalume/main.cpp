@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
                                "still, sequence, video (looped) or camera (/dev/videoN); default: a test card");
     previewCommand->add_option("--plugin", preview.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
     previewCommand->add_option("--size", previewSize,
-                               "WIDTHxHEIGHT rendered, scaled to the window (default: the window's)");
+                               "WIDTHxHEIGHT rendered, fitted into the window (default: the input's), or "
+                               "'window': the window's own, resized with it");
     std::string previewProfile;
     previewCommand->add_option("--profile", previewProfile, kProfileHelp);
     previewCommand->add_option("--preset", preview.preset, "JSON file of parameter values");
@@ -161,7 +162,9 @@ int main(int argc, char** argv) {
             return runSheet(sheet);
         }
         if (*previewCommand) {
-            if (!previewSize.empty())
+            if (previewSize == "window")
+                preview.followWindow = true;
+            else if (!previewSize.empty())
                 preview.size = parseFrameSize(previewSize);
             if (!previewProfile.empty())
                 preview.profile = parseProfile(previewProfile);
