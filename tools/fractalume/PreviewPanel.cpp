@@ -4,7 +4,11 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
+#include <vector>
 
 #include "tools/fractalume/CommandError.h"
 
@@ -16,6 +20,33 @@ constexpr float kSliderLeft = 110.0f;
 constexpr float kSliderWidth = 150.0f;
 constexpr float kPanelLeft = 8.0f;
 constexpr float kPanelTop = 8.0f;
+
+// Dear ImGui 1.86 looks at which keys are down once a frame, so a key pressed and let go between
+// two frames (a quick tap while a frame is slow, or a scripted one) would never reach it: Escape
+// or Enter would not end the editing of a field. Keys pressed since the last frame are held down
+// for the next one.
+std::vector<int> keysPressedSinceFrame;
+
+void notePanelKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+    if (action == GLFW_PRESS && key >= 0 && key < IM_ARRAYSIZE(ImGui::GetIO().KeysDown))
+        keysPressedSinceFrame.push_back(key);
+}
+
+// Starts the panel's frame with every key pressed since the last one seen as down.
+void newFrameWithKeyTaps() {
+    ImGuiIO& io = ImGui::GetIO();
+    std::vector<int> released;
+    for (const int key : keysPressedSinceFrame)
+        if (!io.KeysDown[key]) {
+            io.KeysDown[key] = true;
+            released.push_back(key);
+        }
+    keysPressedSinceFrame.clear();
+    ImGui::NewFrame();
+    for (const int key : released)
+        io.KeysDown[key] = false;
+}
 
 }  // namespace
 
@@ -36,6 +67,8 @@ PreviewPanel::PreviewPanel(GLFWwindow* window, host::GlProfile profile)
     // there. A slider still takes typed values on a Ctrl-click or a double-click.
     static_assert(IMGUI_VERSION_NUM < 18700, "Dear ImGui 1.87 replaced io.KeyMap: keep Tab from the panel anew");
     ImGui::GetIO().KeyMap[ImGuiKey_Tab] = -1;
+    // On top of the panel library's own key handler, which it restores at shutdown.
+    glfwSetKeyCallback(window, notePanelKey);
 }
 
 PreviewPanel::~PreviewPanel() {
@@ -50,8 +83,9 @@ bool PreviewPanel::wantsKeyboard() const {
 
 void PreviewPanel::keepInsideWindow(const ImVec2& display) {
     const ImVec2 position = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    // Moved by the person since the last frame: that is where the panel belongs from now on.
-    if (position.x != shownAt_.x || position.y != shownAt_.y)
+    // Dragged by the person since the last frame: that is where the panel belongs from now on.
+    // (Moved otherwise, it was the panel library keeping it in a window that shrank.)
+    if ((position.x != shownAt_.x || position.y != shownAt_.y) && ImGui::IsMouseDown(ImGuiMouseButton_Left))
         home_ = position;
     // As near its place as the window allows, the title bar first when the panel is the larger.
     const ImVec2 inside(std::max(0.0f, std::min(home_.x, display.x - size.x)),
@@ -66,7 +100,7 @@ PanelRequests PreviewPanel::draw(const std::vector<Parameter>& parameters, const
     PanelRequests requests;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
+    newFrameWithKeyTaps();
     // A hidden panel still takes its frames, empty: the keys typed meanwhile are dropped instead
     // of reaching a field when it shows again, and a field being edited when it was hidden ends.
     if (!visible_) {
@@ -79,7 +113,9 @@ PanelRequests PreviewPanel::draw(const std::vector<Parameter>& parameters, const
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(std::max(1.0f, display.x), std::max(1.0f, display.y)));
     ImGui::SetNextWindowPos(home_, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.85f);
-    ImGui::Begin("Parameters", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse);
+    ImGui::Begin(
+        "Parameters", nullptr,
+        ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_HorizontalScrollbar);
     keepInsideWindow(display);
     for (const Parameter& parameter : parameters) {
         const int index = static_cast<int>(parameter.index);
@@ -93,6 +129,10 @@ PanelRequests PreviewPanel::draw(const std::vector<Parameter>& parameters, const
         const float maximum = parameter.hasRange ? parameter.maximum : 1.0f;
         if (ImGui::SliderFloat("##value", &value, minimum, maximum, "%.3f"))
             requests.changedValues.emplace_back(parameter.index, value);
+        // The panel library opens a slider's text field on a Ctrl-click; a double-click opens it
+        // too, as on its drag fields.
+        if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+            ImGui::SetKeyboardFocusHere(-1);
         ImGui::SameLine();
         if (ImGui::Button("reset"))
             requests.changedValues.emplace_back(parameter.index, parameter.defaultValue);
