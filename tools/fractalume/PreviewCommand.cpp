@@ -229,7 +229,8 @@ int runPreview(const PreviewOptions& options) {
     // into the window can still be kept in the target for the redraws while paused.
     bool pausing = false;
     bool stepOnce = false;
-    bool saveRequested = false;
+    // Each 's' is one file, even when two arrive within one frame.
+    int savesRequested = 0;
     bool announced = false;
     FrameRateMeter effectRate;
     auto lastFrameStart = std::chrono::steady_clock::now();
@@ -265,7 +266,7 @@ int runPreview(const PreviewOptions& options) {
                     pausing = true;
                 break;
             case 's':
-                saveRequested = true;
+                ++savesRequested;
                 break;
             case 'p': {
                 // A preset that cannot be written costs the person one line, never the session.
@@ -319,13 +320,14 @@ int runPreview(const PreviewOptions& options) {
             if (drewIntoWindow && paused)
                 copyWindowInto(target);
         }
-        if (saveRequested && loop.framesRendered() > 0) {
-            saveRequested = false;
-            writers.write(drewIntoWindow
-                              ? host::readPixels(0, host::PixelRect{0, 0, renderSize.width, renderSize.height})
-                              : host::readFramebuffer(target),
-                          freeName("fractalume-frame-" + std::to_string(loop.framesRendered()), ".png", takenNames),
-                          loop.framesRendered());
+        if (savesRequested > 0 && loop.framesRendered() > 0) {
+            const host::Image picture =
+                drewIntoWindow ? host::readPixels(0, host::PixelRect{0, 0, renderSize.width, renderSize.height})
+                               : host::readFramebuffer(target);
+            for (; savesRequested > 0; --savesRequested)
+                writers.write(picture,
+                              freeName("fractalume-frame-" + std::to_string(loop.framesRendered()), ".png", takenNames),
+                              loop.framesRendered());
         }
         if (!drewIntoWindow)
             presentFitted(target, windowPixels);
