@@ -102,12 +102,17 @@ TEST_F(Preview, ASliderTakesTypedValuesOnlyWhenAskedAndKeysAreCommandsAgainAfter
         << "'s' typed into the field saved a still:\n"
         << session.output().substr(before);
 
-    // A double-click opens the field too; Escape leaves it, and only a second Escape quits.
-    session.doubleClick(kSliderLeft + 1, sliderRowCentre(kLucyIndex));
+    // A double-click opens the field too, the value as it was; Escape leaves the field, keeping
+    // that value, and only a second Escape quits.
+    session.doubleClick(kSliderLeft + kSliderWidth * 3 / 4, sliderRowCentre(kLucyIndex));
+    session.type("9");
     session.press("Escape");
     std::this_thread::sleep_for(300ms);
     ASSERT_EQ(session.previewWindowCount(), 1) << "Escape in a field closed the preview";
     EXPECT_GT(session.saveStill().frame, 0) << "'s' after leaving the field saved nothing";
+    const std::string second = session.savePreset();
+    EXPECT_EQ(presetValue(second, "Lucy"), 0.0) << tool_tests::readFile(second);
+    EXPECT_NEAR(presetValue(second, "Hue"), 0.7, 1e-6) << tool_tests::readFile(second);
 }
 
 // A small tmpfs mounted over a folder for one test (mounting needs root): read-only, or full.

@@ -127,12 +127,19 @@ PanelRequests PreviewPanel::draw(const std::vector<Parameter>& parameters, const
         float value = values[parameter.index];
         const float minimum = parameter.hasRange ? parameter.minimum : 0.0f;
         const float maximum = parameter.hasRange ? parameter.maximum : 1.0f;
+        const float before = value;
         if (ImGui::SliderFloat("##value", &value, minimum, maximum, "%.3f"))
             requests.changedValues.emplace_back(parameter.index, value);
         // The panel library opens a slider's text field on a Ctrl-click; a double-click opens it
-        // too, as on its drag fields.
-        if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+        // too, as on its drag fields, with the value the first of the two clicks moved put back.
+        if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+            if (pressedIndex_ == index)
+                requests.changedValues.emplace_back(parameter.index, valueBeforePress_);
             ImGui::SetKeyboardFocusHere(-1);
+        } else if (ImGui::IsItemActivated()) {
+            pressedIndex_ = index;
+            valueBeforePress_ = before;
+        }
         ImGui::SameLine();
         if (ImGui::Button("reset"))
             requests.changedValues.emplace_back(parameter.index, parameter.defaultValue);

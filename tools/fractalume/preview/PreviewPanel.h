@@ -61,6 +61,9 @@ private:
     // Where the panel belongs (the last place the person moved it to) and where it was shown.
     Point home_;
     Point shownAt_;
+    // The slider last pressed and its value before the press, for a double-click to put back.
+    int pressedIndex_ = -1;
+    float valueBeforePress_ = 0;
 };
 
 }  // namespace fractalume::tool
