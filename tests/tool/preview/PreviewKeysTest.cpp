@@ -165,7 +165,7 @@ TEST_P(PreviewSaveFails, WithOneLineAndThePreviewGoesOn) {
     ASSERT_TRUE(session.waitUntilShowing()) << session.errors();
 
     session.press("p");
-    const std::string line = session.waitForErrorLine("fractalume: cannot save the preset: ", 0);
+    const std::string line = session.waitForErrorLine("fractalume: cannot write ", 0);
     EXPECT_NE(line.find(folder + "/fractalume-preset.json"), std::string::npos) << line;
     EXPECT_NE(line.find(GetParam().reason), std::string::npos) << line;
     const std::string errors = session.errors();

@@ -279,7 +279,7 @@ int runPreview(const PreviewOptions& options) {
                     std::printf("saved preset %s\n", name.c_str());
                 } catch (const std::exception& error) {
                     takenNames.erase(name);
-                    std::fprintf(stderr, "fractalume: cannot save the preset: %s\n", error.what());
+                    std::fprintf(stderr, "fractalume: %s\n", error.what());
                 }
                 std::fflush(stdout);
                 break;
