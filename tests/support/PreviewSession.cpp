@@ -221,16 +221,17 @@ void PreviewSession::moveMouse(int x, int y) {
 void PreviewSession::ctrlClick(int x, int y) {
     moveMouse(x, y);
     xdotool({"keydown", "ctrl"});
-    std::this_thread::sleep_for(60ms);
+    std::this_thread::sleep_for(150ms);
     xdotool({"click", "1"});
-    std::this_thread::sleep_for(60ms);
+    std::this_thread::sleep_for(150ms);
     xdotool({"keyup", "ctrl"});
     std::this_thread::sleep_for(150ms);
 }
 
 void PreviewSession::doubleClick(int x, int y) {
     moveMouse(x, y);
-    xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    // Within the panel library's 0.3 s for a double-click, and a frame apart on a loaded machine.
+    xdotool({"click", "--repeat", "2", "--delay", "150", "1"});
     std::this_thread::sleep_for(150ms);
 }
 

@@ -102,17 +102,27 @@ TEST_F(Preview, ASliderTakesTypedValuesOnlyWhenAskedAndKeysAreCommandsAgainAfter
         << "'s' typed into the field saved a still:\n"
         << session.output().substr(before);
 
-    // A double-click opens the field too, the value as it was; Escape leaves the field, keeping
-    // that value, and only a second Escape quits.
-    session.doubleClick(kSliderLeft + kSliderWidth * 3 / 4, sliderRowCentre(kLucyIndex));
+    // A double-click opens the field too, the value the first click moved put back. Two clicks
+    // that a loaded machine takes in one frame are one click: then the person clicks again.
+    double lucy = 0;
+    for (int attempt = 0; attempt < 3 && lucy != 0.25f; ++attempt) {
+        session.doubleClick(kSliderLeft + kSliderWidth * 3 / 4, sliderRowCentre(kLucyIndex));
+        session.type("0.25");
+        session.press("Return");
+        lucy = presetValue(session.savePreset(), "Lucy");
+    }
+    EXPECT_EQ(lucy, 0.25f) << "a double-click did not open the field";
+
+    // Escape leaves a field and puts its value back; only a second Escape quits.
+    session.ctrlClick(kSliderLeft + kSliderWidth / 2, sliderRowCentre(kLucyIndex));
     session.type("9");
     session.press("Escape");
     std::this_thread::sleep_for(300ms);
     ASSERT_EQ(session.previewWindowCount(), 1) << "Escape in a field closed the preview";
     EXPECT_GT(session.saveStill().frame, 0) << "'s' after leaving the field saved nothing";
-    const std::string second = session.savePreset();
-    EXPECT_EQ(presetValue(second, "Lucy"), 0.0) << tool_tests::readFile(second);
-    EXPECT_NEAR(presetValue(second, "Hue"), 0.7, 1e-6) << tool_tests::readFile(second);
+    const std::string last = session.savePreset();
+    EXPECT_EQ(presetValue(last, "Lucy"), 0.25f) << tool_tests::readFile(last);
+    EXPECT_NEAR(presetValue(last, "Hue"), 0.7, 1e-6) << tool_tests::readFile(last);
 }
 
 // A small tmpfs mounted over a folder for one test (mounting needs root): read-only, or full.

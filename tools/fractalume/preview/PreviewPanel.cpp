@@ -33,7 +33,16 @@ void notePanelKey(GLFWwindow* window, int key, int scancode, int action, int mod
         keysPressedSinceFrame.push_back(key);
 }
 
-// Starts the panel's frame with every key pressed since the last one seen as down.
+// The modifiers as the panel library's key handler sets them, from the keys down.
+void updateModifiers(ImGuiIO& io) {
+    io.KeyCtrl = io.KeysDown[GLFW_KEY_LEFT_CONTROL] || io.KeysDown[GLFW_KEY_RIGHT_CONTROL];
+    io.KeyShift = io.KeysDown[GLFW_KEY_LEFT_SHIFT] || io.KeysDown[GLFW_KEY_RIGHT_SHIFT];
+    io.KeyAlt = io.KeysDown[GLFW_KEY_LEFT_ALT] || io.KeysDown[GLFW_KEY_RIGHT_ALT];
+    io.KeySuper = io.KeysDown[GLFW_KEY_LEFT_SUPER] || io.KeysDown[GLFW_KEY_RIGHT_SUPER];
+}
+
+// Starts the panel's frame with every key pressed since the last one seen as down, a Ctrl held
+// for a click within the frame included.
 void newFrameWithKeyTaps() {
     ImGuiIO& io = ImGui::GetIO();
     std::vector<int> released;
@@ -43,9 +52,11 @@ void newFrameWithKeyTaps() {
             released.push_back(key);
         }
     keysPressedSinceFrame.clear();
+    updateModifiers(io);
     ImGui::NewFrame();
     for (const int key : released)
         io.KeysDown[key] = false;
+    updateModifiers(io);
 }
 
 }  // namespace
