@@ -15,10 +15,10 @@
 #include "host/TextureTransfer.h"
 #include "tests/support/LiveGlObjects.h"
 #include "tests/support/ParameterTable.h"
+#include "tests/support/PatternImage.h"
 #include "tests/support/PixelProbe.h"
 #include "tests/support/PluginSession.h"
 #include "tests/support/Sanitizers.h"
-#include "tests/support/TestPictures.h"
 #include "tests/support/ValueOrFail.h"
 
 using namespace fractalume;
