@@ -73,10 +73,6 @@ void addSheetCommand(CLI::App& app, CommandRun& run);
 void addPreviewCommand(CLI::App& app, CommandRun& run);
 void addCheckCommand(CLI::App& app, CommandRun& run);
 
-// The help of the --profile option of render, sheet and preview.
-inline const char* const kProfileHelp =
-    "GL context: compat (compatibility profile, the default) or core (4.1 core profile)";
-
 int runInfo(const InfoOptions& options);
 int runRender(const RenderOptions& options);
 int runSheet(const SheetOptions& options);

@@ -26,6 +26,7 @@
 #include "host/TextureTransfer.h"
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/commands/Commands.h"
+#include "tools/fractalume/commands/SharedOptions.h"
 #include "tools/fractalume/context/SizeLimits.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
 #include "tools/fractalume/effect/PluginLocation.h"
@@ -384,14 +385,13 @@ void addPreviewCommand(CLI::App& app, CommandRun& run) {
     auto* command = app.add_subcommand("preview", "Play the effect live in a window, a slider per parameter");
     command->add_option("-i,--input", options.input,
                         "still, sequence, video (looped) or camera (/dev/videoN); default: a test card");
-    command->add_option("--plugin", options.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
+    addPluginOption(*command, options.plugin);
     command->add_option("--size", arguments->size,
                         "WIDTHxHEIGHT rendered, fitted into the window (default: the input's), or "
                         "'window': the window's own, resized with it");
-    command->add_option("--profile", arguments->profile, kProfileHelp);
+    addProfileOption(*command, arguments->profile);
     command->add_option("--preset", options.preset, "JSON file of parameter values");
-    command->add_option("--set", arguments->settings, "NAME=VALUE: a parameter by display name or index")
-        ->allow_extra_args(false);
+    addSettingOption(*command, arguments->settings);
     command->add_flag("--fullscreen", options.fullScreen, "start full screen (on the primary monitor)");
     command->add_option("--monitor", options.monitor, "monitor for full screen: 0 is the primary");
     command->add_flag("--offscreen", options.offscreen,
