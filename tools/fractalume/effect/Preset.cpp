@@ -118,8 +118,13 @@ void writePreset(const std::string& path, const EffectPlugin& plugin, const std:
     document["parameters"] = std::move(parameters);
 
     const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
-    if (auto written = host::writeFileAtomically(path, text.data(), text.size()); !written)
-        throw CommandError(written.error());
+    if (auto written = host::writeFileAtomically(path, text.data(), text.size()); !written) {
+        // "cannot write 'PATH': why", said of a preset.
+        std::string why = written.error();
+        if (why.rfind("cannot write '", 0) == 0)
+            why.insert(std::string("cannot write ").size(), "preset ");
+        throw CommandError(why);
+    }
 }
 
 std::vector<ResolvedSetting> resolveSettings(const EffectPlugin& plugin, const std::string& presetPath,
