@@ -29,6 +29,7 @@ struct RenderOptions {
     std::string preset;  // empty: none
     std::vector<ParameterSetting> settings;
     std::vector<ParameterRamp> ramps;
+    std::optional<int> quality;  // a video's constant quality; empty: the container's default
     int encoderThreads = 0;
     host::GlProfile profile = host::GlProfile::Compatibility;
 };
@@ -46,7 +47,8 @@ struct SheetOptions {
 struct PreviewOptions {
     std::string plugin;
     std::string input;              // empty: the test card
-    std::optional<FrameSize> size;  // empty: the window's own size
+    std::optional<FrameSize> size;  // empty: the input's size
+    bool followWindow = false;      // --size window: the window's own size, resized with it
     host::GlProfile profile = host::GlProfile::Compatibility;
     std::string preset;
     std::vector<ParameterSetting> settings;
@@ -71,10 +73,6 @@ void addRenderCommand(CLI::App& app, CommandRun& run);
 void addSheetCommand(CLI::App& app, CommandRun& run);
 void addPreviewCommand(CLI::App& app, CommandRun& run);
 void addCheckCommand(CLI::App& app, CommandRun& run);
-
-// The help of the --profile option of render, sheet and preview.
-inline const char* const kProfileHelp =
-    "GL context: compat (compatibility profile, the default) or core (4.1 core profile)";
 
 int runInfo(const InfoOptions& options);
 int runRender(const RenderOptions& options);

@@ -1,18 +1,20 @@
 // Names of numbered image sequences, printf style: "frames/%04d.png" is frames/0000.png,
 // frames/0001.png and so on. A pattern holds exactly one %d conversion (with an optional
-// zero-padded width); "%%" stands for a percent sign.
+// zero-padded width); "%%" in it stands for a percent sign. A name with no printf conversion at
+// all ("100%.png") is a plain file name, taken as it stands.
 #pragma once
 
 #include <string>
 
 namespace fractalume::tool {
 
-bool looksLikeFramePattern(const std::string& path);
+// True when the name holds a printf conversion (a valid pattern or not).
+bool namesASequence(const std::string& path);
 
-class FramePattern {
+class SequenceFileNames {
 public:
     // Throws a usage CommandError when the pattern is not one %d conversion.
-    explicit FramePattern(std::string pattern);
+    explicit SequenceFileNames(std::string pattern);
 
     std::string fileName(int index) const;
     const std::string& text() const { return pattern_; }
