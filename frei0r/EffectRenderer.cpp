@@ -25,8 +25,7 @@ host::Expected<std::unique_ptr<EffectRenderer>> EffectRenderer::create(const Wra
     if (!instance)
         return host::Error{instance.error() + " at " + size};
     return std::unique_ptr<EffectRenderer>(new EffectRenderer(effect, width, height, std::move(input).value(),
-                                                              std::move(output).value(),
-                                                              std::move(instance).value()));
+                                                              std::move(output).value(), std::move(instance).value()));
 }
 
 EffectRenderer::EffectRenderer(const WrappedEffect& effect, int width, int height, host::Texture input,

@@ -30,8 +30,8 @@ public:
     bool render(const std::uint32_t* input, std::uint32_t* output, double time, const std::vector<double>& values);
 
 private:
-    EffectRenderer(const WrappedEffect& effect, int width, int height, host::Texture input,
-                   host::Framebuffer output, host::PluginInstance instance);
+    EffectRenderer(const WrappedEffect& effect, int width, int height, host::Texture input, host::Framebuffer output,
+                   host::PluginInstance instance);
 
     const WrappedEffect& effect_;
     int width_;

@@ -236,7 +236,8 @@ bool getParameter(const FilterInstance* instance, int index, double* value) {
 void updateInstance(FilterInstance* instance, double time, const std::uint32_t* input, std::uint32_t* output) {
     if (instance == nullptr || output == nullptr)
         return;
-    const std::size_t bytes = static_cast<std::size_t>(instance->width) * static_cast<std::size_t>(instance->height) * 4;
+    const std::size_t bytes =
+        static_cast<std::size_t>(instance->width) * static_cast<std::size_t>(instance->height) * 4;
     std::vector<double> values;
     {
         std::lock_guard lock(instance->valuesMutex);

@@ -22,8 +22,8 @@ bool hasExtension(const char* wanted) {
 // Row y of one picture becomes row height - 1 - y of the other.
 void copyTurnedOver(const std::uint8_t* from, std::uint8_t* to, int height, std::size_t rowBytes) {
     for (int y = 0; y < height; ++y)
-        std::memcpy(to + static_cast<std::size_t>(height - 1 - y) * rowBytes, from + static_cast<std::size_t>(y) * rowBytes,
-                    rowBytes);
+        std::memcpy(to + static_cast<std::size_t>(height - 1 - y) * rowBytes,
+                    from + static_cast<std::size_t>(y) * rowBytes, rowBytes);
 }
 
 }  // namespace
@@ -38,8 +38,8 @@ FrameTransfer::FrameTransfer(int width, int height)
     if (!packInverts_) {
         packBuffer_ = host::genBuffer();
         glBindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer_.get());
-        glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(rowBytes_ * static_cast<std::size_t>(height)), nullptr,
-                     GL_STREAM_READ);
+        glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(rowBytes_ * static_cast<std::size_t>(height)),
+                     nullptr, GL_STREAM_READ);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     }
 }

@@ -32,10 +32,10 @@ host::Expected<WrappedEffect> WrappedEffect::open(const std::string& path, const
     description.name = filterName;
     const std::string pluginName = trimmed(host::textBeforeNul(identity.name));
     description.author = identity.hasExtendedInfo && !identity.about.empty() ? identity.about : pluginName;
-    description.explanation = pluginName + (identity.hasExtendedInfo && !identity.description.empty()
-                                                ? ": " + identity.description
-                                                : std::string()) +
-                              " (FFGL effect drawn through OpenGL)";
+    description.explanation =
+        pluginName +
+        (identity.hasExtendedInfo && !identity.description.empty() ? ": " + identity.description : std::string()) +
+        " (FFGL effect drawn through OpenGL)";
     if (identity.hasExtendedInfo) {
         description.majorVersion = static_cast<int>(identity.pluginMajorVersion);
         description.minorVersion = static_cast<int>(identity.pluginMinorVersion);

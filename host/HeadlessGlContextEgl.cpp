@@ -54,17 +54,33 @@ EglDisplay openDisplay() {
 EGLContext createContext(EGLDisplay display, GlProfile profile) {
     std::vector<EGLint> attributes;
     if (profile == GlProfile::Core) {
-        attributes = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 1, EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_CONTEXT_OPENGL_FORWARD_COMPATIBLE, EGL_TRUE, EGL_NONE};
+        attributes = {EGL_CONTEXT_MAJOR_VERSION,
+                      4,
+                      EGL_CONTEXT_MINOR_VERSION,
+                      1,
+                      EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                      EGL_CONTEXT_OPENGL_FORWARD_COMPATIBLE,
+                      EGL_TRUE,
+                      EGL_NONE};
     } else {
         attributes = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
     }
     // Without a surface no configuration is needed; a driver that insists gets one for pbuffers.
     EGLConfig config = EGL_NO_CONFIG_KHR;
     if (!GLAD_EGL_KHR_no_config_context) {
-        const EGLint wanted[] = {EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                 EGL_RED_SIZE,        8,               EGL_GREEN_SIZE,      8,
-                                 EGL_BLUE_SIZE,       8,               EGL_ALPHA_SIZE,      8,
+        const EGLint wanted[] = {EGL_SURFACE_TYPE,
+                                 EGL_PBUFFER_BIT,
+                                 EGL_RENDERABLE_TYPE,
+                                 EGL_OPENGL_BIT,
+                                 EGL_RED_SIZE,
+                                 8,
+                                 EGL_GREEN_SIZE,
+                                 8,
+                                 EGL_BLUE_SIZE,
+                                 8,
+                                 EGL_ALPHA_SIZE,
+                                 8,
                                  EGL_NONE};
         EGLint count = 0;
         if (eglChooseConfig(display, wanted, &config, 1, &count) != EGL_TRUE || count < 1)
