@@ -34,6 +34,7 @@ RenderThread::~RenderThread() {
     workArrived_.notify_all();
     if (thread_.joinable())
         thread_.join();
+    context_.reset();
 }
 
 void RenderThread::run(const std::function<void()>& work) {
@@ -73,8 +74,10 @@ void RenderThread::serve() {
         workDone_.notify_all();
     }
     lock.unlock();
-    // Released on this thread, where it is current.
-    context_.reset();
+    // Destroyed by the owner once this thread has ended: destroying it unloads the driver, and a
+    // host that ends the module at exit or in dlclose holds the dynamic loader's lock, which this
+    // thread could not take.
+    context_->release();
 }
 
 }  // namespace fractalume::frei0r

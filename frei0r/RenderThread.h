@@ -24,7 +24,8 @@ public:
 
     RenderThread(const RenderThread&) = delete;
     RenderThread& operator=(const RenderThread&) = delete;
-    // Runs the work already handed over, releases the context on the thread and joins it.
+    // Runs the work already handed over, joins the thread, then destroys the context on the
+    // calling thread.
     ~RenderThread();
 
     // Runs work on the render thread with the context current and returns when it is done. Work

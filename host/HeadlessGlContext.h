@@ -1,7 +1,8 @@
 // An OpenGL context that needs no display and no window system: made through EGL, current with
 // no surface (everything is drawn into framebuffer objects). On Mesa it comes from the surfaceless
 // platform, else from the first EGL device, else from EGL's default display, so a machine with a
-// GPU gets the GPU's driver. Released on destruction, on whichever thread that happens.
+// GPU gets the GPU's driver. Destroyed on whichever thread the owner is destroyed on, once no
+// other thread has it current.
 //
 // Like every GL context it can be current on one thread at a time; GL objects made while it is
 // current must be destroyed before it.
@@ -30,7 +31,7 @@ public:
 
     bool makeCurrent() const;
     bool isCurrent() const;
-    // Leaves the calling thread with no current EGL context.
+    // Leaves the calling thread with no current EGL context and frees the thread's EGL state.
     bool release() const;
 
     // "surfaceless", "device" or "default": which EGL display the context lives on.

@@ -128,10 +128,8 @@ struct HeadlessGlContext::State {
                 eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display, context);
         }
-        // Only a context current on another thread keeps the display alive past this.
+        // A context still current on another thread keeps the display alive past this.
         eglTerminate(display);
-        // The thread's own EGL state (its last error, its bound API) would otherwise stay
-        // allocated until the thread ends.
         eglReleaseThread();
     }
 };
@@ -182,7 +180,11 @@ bool HeadlessGlContext::isCurrent() const {
 }
 
 bool HeadlessGlContext::release() const {
-    return eglMakeCurrent(state_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+    const bool released = eglMakeCurrent(state_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+    // The thread's own EGL state (its last error, its bound API) would otherwise stay allocated
+    // until the thread ends.
+    eglReleaseThread();
+    return released;
 }
 
 const std::string& HeadlessGlContext::platform() const {
