@@ -128,8 +128,9 @@ struct HeadlessGlContext::State {
                 eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display, context);
         }
-        // A context still current on another thread keeps the display alive past this.
-        eglTerminate(display);
+        // The display is not terminated: it is one per process and platform, and another
+        // context on it (a second module, the host's own) would be destroyed with it. Mesa keeps
+        // it until exit.
         eglReleaseThread();
     }
 };
