@@ -19,10 +19,9 @@ TEST_P(Frei0rExitTest, TheHostEndsAtOnceAndCleanly) {
     EXPECT_EQ(result.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, Frei0rExitTest, ::testing::Values("", "--while-drawing"),
-                         [](const auto& info) {
-                             return std::string(info.param).empty() ? std::string("idle") : std::string("drawing");
-                         });
+INSTANTIATE_TEST_SUITE_P(Hosts, Frei0rExitTest, ::testing::Values("", "--while-drawing"), [](const auto& info) {
+    return std::string(info.param).empty() ? std::string("idle") : std::string("drawing");
+});
 
 }  // namespace
 }  // namespace fractalume::frei0r_tests

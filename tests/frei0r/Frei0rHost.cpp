@@ -78,9 +78,8 @@ f0r_param_info_t Frei0rHost::paramInfo(int index) const {
 }
 
 Frei0rInstance Frei0rHost::construct(int width, int height) const {
-    return Frei0rInstance(functions_,
-                          functions_.construct(static_cast<unsigned>(width), static_cast<unsigned>(height)), width,
-                          height);
+    return Frei0rInstance(functions_, functions_.construct(static_cast<unsigned>(width), static_cast<unsigned>(height)),
+                          width, height);
 }
 
 }  // namespace fractalume::frei0r_tests

@@ -29,8 +29,8 @@ bool moduleUnderSanitizer() {
 
 const std::vector<Setting>& movingSettings() {
     static const std::vector<Setting> settings = {
-        {"Lucy", 0, 0.6},          {"Cell Spin", 7, 0.4},    {"HBars Count", 8, 0.5},
-        {"HBars Level", 9, 0.5},   {"HBars Speed", 10, 0.3}, {"Trails", 14, 0.5},
+        {"Lucy", 0, 0.6},        {"Cell Spin", 7, 0.4},    {"HBars Count", 8, 0.5},
+        {"HBars Level", 9, 0.5}, {"HBars Speed", 10, 0.3}, {"Trails", 14, 0.5},
     };
     return settings;
 }
@@ -108,8 +108,8 @@ std::vector<std::uint8_t> renderReference(const ScratchFolder& folder, const std
     static int made = 0;
     const std::string sequence = folder.path("reference-" + std::to_string(made++));
     std::filesystem::create_directories(sequence);
-    std::vector<std::string> arguments = {"render", "-i", card, "-o", sequence + "/%03d.png", "--frames",
-                                          std::to_string(frames)};
+    std::vector<std::string> arguments = {
+        "render", "-i", card, "-o", sequence + "/%03d.png", "--frames", std::to_string(frames)};
     for (const auto& setting : settings) {
         arguments.push_back("--set");
         arguments.push_back(setting.name + "=" + std::to_string(setting.value));
@@ -132,8 +132,8 @@ std::string firstDifference(const std::vector<std::uint8_t>& seen, const std::ve
                             std::size_t frameBytes) {
     if (seen.size() != expected.size())
         return std::to_string(seen.size()) + " bytes where " + std::to_string(expected.size()) + " were expected (" +
-               std::to_string(seen.size() / frameBytes) + " frames of " +
-               std::to_string(expected.size() / frameBytes) + ")";
+               std::to_string(seen.size() / frameBytes) + " frames of " + std::to_string(expected.size() / frameBytes) +
+               ")";
     for (std::size_t i = 0; i < seen.size(); ++i) {
         if (seen[i] != expected[i])
             return "frame " + std::to_string(i / frameBytes) + " differs first at byte " +

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "host/PluginHost.h"
@@ -42,15 +43,26 @@ std::vector<std::uint8_t> drawFrames(const Frei0rHost& host, const std::vector<S
     return all;
 }
 
-// The README's parameter table: name -> what it does.
+// The README's parameter table: name -> what it does, from its rows "| # | name | default | text |".
 std::map<std::string, std::string> readmeParameterTable() {
     std::ifstream readme(std::string(FRACTALUME_SOURCE_DIR) + "/README.md");
-    const std::regex row(R"(^\| (\d+) \| ([^|]+?) \| [0-9.]+ \| (.+) \|$)");
     std::map<std::string, std::string> table;
     for (std::string line; std::getline(readme, line);) {
-        std::smatch match;
-        if (std::regex_match(line, match, row))
-            table[match[2]] = match[3];
+        if (line.size() < 4 || line.compare(0, 2, "| ") != 0 || line.compare(line.size() - 2, 2, " |") != 0)
+            continue;
+        std::vector<std::string> cells;
+        const std::string inner = line.substr(2, line.size() - 4);
+        for (std::size_t start = 0;;) {
+            const std::size_t end = inner.find(" | ", start);
+            cells.push_back(inner.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos)
+                break;
+            start = end + 3;
+        }
+        const bool isRow =
+            cells.size() == 4 && !cells[0].empty() && cells[0].find_first_not_of("0123456789") == std::string::npos;
+        if (isRow)
+            table[cells[1]] = cells[3];
     }
     return table;
 }
@@ -304,10 +316,9 @@ TEST(Frei0rPluginChoiceTest, ACopyWithNoPluginOfItsNameSaysWhereItLooked) {
     f0r_instance_t instance = host.functions().construct(kWidth, kHeight);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(instance, nullptr);
-    EXPECT_EQ(said.rfind("frei0r lonely: cannot make an instance: no FFGL plugin lonely.so in " +
-                             folder.root().string(),
-                         0),
-              0u)
+    EXPECT_EQ(
+        said.rfind("frei0r lonely: cannot make an instance: no FFGL plugin lonely.so in " + folder.root().string(), 0),
+        0u)
         << said;
 }
 

@@ -35,8 +35,8 @@ std::vector<std::string> ffmpegCommand(const std::string& card, const std::strin
     std::string filter = "format=rgba,frei0r=filter_name=fractalume";
     if (!settings.empty())
         filter += ":filter_params=" + ffmpegParams(settings);
-    return {"ffmpeg", "-nostdin", "-hide_banner",   "-loglevel", "error", "-y",       "-loop",      "1",    "-i",
-            card,     "-frames:v", std::to_string(kFrames), "-vf", filter,   "-f",       "rawvideo", "-pix_fmt", "rgb24",
+    return {"ffmpeg", "-nostdin",  "-hide_banner",          "-loglevel", "error", "-y", "-loop",    "1",        "-i",
+            card,     "-frames:v", std::to_string(kFrames), "-vf",       filter,  "-f", "rawvideo", "-pix_fmt", "rgb24",
             output};
 }
 
@@ -48,8 +48,9 @@ std::vector<std::string> meltCommand(const ScratchFolder& folder, const std::str
                                        std::to_string(kWidth) + "\nheight=" + std::to_string(kHeight) +
                                        "\nprogressive=1\nsample_aspect_num=1\nsample_aspect_den=1\n"
                                        "display_aspect_num=16\ndisplay_aspect_den=9\ncolorspace=709\n");
-    std::vector<std::string> command = {"melt",    "-silent", "-quiet", "-profile", profile, card,
-                                        "out=" + std::to_string(kFrames - 1), "-attach", "frei0r.fractalume"};
+    std::vector<std::string> command = {
+        "melt",    "-silent",          "-quiet", "-profile", profile, card, "out=" + std::to_string(kFrames - 1),
+        "-attach", "frei0r.fractalume"};
     for (const auto& setting : settings)
         command.push_back((addressing == Addressing::ByName ? setting.name : std::to_string(setting.index)) + "=" +
                           std::to_string(setting.value));
@@ -67,13 +68,19 @@ std::string gstProperty(const std::string& name) {
 
 std::vector<std::string> gstBranch(const std::string& card, const std::string& output,
                                    const std::vector<Setting>& settings) {
-    std::vector<std::string> branch = {"filesrc",       "location=" + card,
-                                       "!",             "pngdec",
-                                       "!",             "videoconvert",
-                                       "!",             "video/x-raw,format=RGBA",
-                                       "!",             "imagefreeze",
+    std::vector<std::string> branch = {"filesrc",
+                                       "location=" + card,
+                                       "!",
+                                       "pngdec",
+                                       "!",
+                                       "videoconvert",
+                                       "!",
+                                       "video/x-raw,format=RGBA",
+                                       "!",
+                                       "imagefreeze",
                                        "num-buffers=" + std::to_string(kFrames),
-                                       "!",             "frei0r-filter-fractalume"};
+                                       "!",
+                                       "frei0r-filter-fractalume"};
     for (const auto& setting : settings)
         branch.push_back(gstProperty(setting.name) + "=" + std::to_string(setting.value));
     branch.insert(branch.end(),
@@ -223,10 +230,9 @@ TEST(Frei0rErrorsInProgramsTest, FfmpegReportsAMissingPluginInOneLineAndFailsThe
         GTEST_SKIP() << "needs ffmpeg and a module built without sanitizers";
     ScratchFolder folder;
     const std::string card = writeCard(folder);
-    const CommandResult result =
-        runProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i", card, "-vf",
-                    "frei0r=filter_name=fractalume", "-f", "null", "-"},
-                   {"FRACTALUME_FREI0R_PLUGIN=" + folder.path("missing.so")});
+    const CommandResult result = runProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
+                                             card, "-vf", "frei0r=filter_name=fractalume", "-f", "null", "-"},
+                                            {"FRACTALUME_FREI0R_PLUGIN=" + folder.path("missing.so")});
     EXPECT_NE(result.exitStatus, 0);
     EXPECT_NE(result.err.find("frei0r fractalume: cannot make an instance: FRACTALUME_FREI0R_PLUGIN names '" +
                               folder.path("missing.so") + "', which is not a file\n"),
