@@ -32,8 +32,11 @@ Function find(void* module, const char* name) {
     return function;
 }
 
-// Kept where the host keeps them, as a host that exits without cleaning up would.
+// Kept where the host keeps them, as a host that exits without cleaning up would. Plain arrays:
+// they outlive exit's destructors, which a thread still drawing must not see run.
 f0r_instance_t instances[3];
+uint32_t input[kWidth * kHeight];
+uint32_t outputs[3][kWidth * kHeight];
 
 }  // namespace
 
@@ -62,14 +65,13 @@ int main(int argc, char** argv) {
         setParam(instance, &hue, 2);
     }
 
-    static std::vector<uint32_t> input(kWidth * kHeight, 0xff336699u);
-    static std::vector<uint32_t> outputs[3];
+    for (auto& pixel : input)
+        pixel = 0xff336699u;
     std::vector<std::thread> threads;
     for (int i = 0; i < 3; ++i) {
-        outputs[i].resize(kWidth * kHeight);
         threads.emplace_back([&, i] {
             for (int frame = 0; frame < 10; ++frame)
-                update(instances[i], frame / 30.0, input.data(), outputs[i].data());
+                update(instances[i], frame / 30.0, input, outputs[i]);
         });
     }
     for (auto& thread : threads)
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
         static std::atomic<bool> started{false};
         std::thread([&] {
             for (int frame = 0;; ++frame) {
-                update(instances[0], frame / 30.0, input.data(), outputs[0].data());
+                update(instances[0], frame / 30.0, input, outputs[0]);
                 started = true;
             }
         }).detach();
