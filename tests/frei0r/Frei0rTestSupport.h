@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tool/ToolTestSupport.h"
+#include "tests/support/ToolTestSupport.h"
 
 namespace fractalume::frei0r_tests {
 
