@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -31,8 +32,13 @@ std::string moduleFolder() {
 
 std::vector<std::string> pluginFolders(const std::string& moduleFolder) {
     const fs::path folder(moduleFolder);
-    return {folder.string(), (folder / "..").lexically_normal().string(),
-            (folder / FRACTALUME_FREI0R_PLUGIN_FOLDER).lexically_normal().string()};
+    std::vector<std::string> folders = {folder.string(), (folder / "..").lexically_normal().string(),
+                                        (folder / FRACTALUME_FREI0R_PLUGIN_FOLDER).lexically_normal().string()};
+    // A prefix whose library folder has no architecture in it: lib/frei0r-1 beside lib/fractalume.
+    const std::string plain = (folder / ".." / "fractalume").lexically_normal().string();
+    if (std::find(folders.begin(), folders.end(), plain) == folders.end())
+        folders.push_back(plain);
+    return folders;
 }
 
 host::Expected<std::string> locatePlugin(const std::string& moduleName, const std::string& moduleFolder) {
