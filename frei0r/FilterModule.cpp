@@ -6,9 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <set>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -23,8 +21,10 @@ struct FilterInstance {
     int height = 0;
     mutable std::mutex valuesMutex;
     std::vector<double> values;
-    // Touched on the render thread only; empty once the module has ended at process exit.
+    // Touched on the render thread only; empty once the module has ended at process exit. The
+    // effect stays loaded for as long as its renderer lives.
     std::unique_ptr<EffectRenderer> renderer;
+    std::shared_ptr<const WrappedEffect> effect;
     bool failureReported = false;
 };
 
@@ -32,16 +32,18 @@ namespace {
 
 struct ModuleState {
     std::string name;
-    std::optional<WrappedEffect> effect;
+    std::shared_ptr<const WrappedEffect> effect;
     std::string effectError;
-    std::unique_ptr<RenderThread> renderThread;
+    // Shared with the calls in flight, so that none holds the module lock while it waits for its
+    // frame: a frame never keeps another instance from being made or destroyed.
+    std::shared_ptr<RenderThread> renderThread;
     std::string renderThreadError;
     std::set<FilterInstance*> instances;
     // Set at process exit: the GL side is gone and no instance can be made any more.
     bool ended = false;
 };
 
-std::shared_timed_mutex moduleLock;
+std::timed_mutex moduleLock;
 ModuleState* state = nullptr;
 int initCount = 0;
 
@@ -63,7 +65,7 @@ void logFromPlugin(const char* message) {
         std::fprintf(stderr, "frei0r %s: the FFGL plugin says: %s\n", moduleName().c_str(), message);
 }
 
-// Needs the module lock held alone.
+// Needs the module lock.
 void ensureState() {
     if (state)
         return;
@@ -73,7 +75,7 @@ void ensureState() {
     if (path) {
         auto effect = WrappedEffect::open(*path, state->name);
         if (effect) {
-            state->effect.emplace(std::move(effect).value());
+            state->effect = std::make_shared<const WrappedEffect>(std::move(effect).value());
             state->effect->plugin().library().setLogCallback(logFromPlugin);
         } else {
             state->effectError = effect.error();
@@ -89,12 +91,14 @@ void ensureState() {
 }
 
 // Ends the GL side: every instance's renderer on the render thread, then the thread and its
-// context, then the plugin. Needs the module lock held alone.
+// context, then the plugin (each as soon as no call in flight holds it). Needs the module lock.
 void endGlSide() {
     if (state->renderThread) {
         state->renderThread->run([] {
-            for (FilterInstance* instance : state->instances)
+            for (FilterInstance* instance : state->instances) {
                 instance->renderer.reset();
+                instance->effect.reset();
+            }
         });
         state->renderThread.reset();
     }
@@ -114,7 +118,7 @@ void endAtExit() {
     state->ended = true;
 }
 
-// Needs the module lock held alone.
+// Needs the module lock.
 bool ensureRenderThread() {
     if (state->renderThread)
         return true;
@@ -161,41 +165,57 @@ const FilterDescription& moduleDescription() {
 }
 
 FilterInstance* constructInstance(unsigned width, unsigned height) {
-    std::unique_lock lock(moduleLock);
-    ensureState();
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    if (state->ended)
-        return nullptr;
-    if (!state->effect) {
-        report("cannot make an instance: " + state->effectError);
-        return nullptr;
-    }
-    if (!ensureRenderThread()) {
-        report("cannot make an instance: " + state->renderThreadError);
-        return nullptr;
+    std::shared_ptr<RenderThread> renderThread;
+    std::shared_ptr<const WrappedEffect> effect;
+    {
+        std::unique_lock lock(moduleLock);
+        ensureState();
+        if (state->ended)
+            return nullptr;
+        if (!state->effect) {
+            report("cannot make an instance: " + state->effectError);
+            return nullptr;
+        }
+        if (!ensureRenderThread()) {
+            report("cannot make an instance: " + state->renderThreadError);
+            return nullptr;
+        }
+        renderThread = state->renderThread;
+        effect = state->effect;
     }
     auto instance = std::make_unique<FilterInstance>();
     instance->width = static_cast<int>(width);
     instance->height = static_cast<int>(height);
-    for (const FilterParameter& parameter : state->effect->description().parameters)
+    for (const FilterParameter& parameter : effect->description().parameters)
         instance->values.push_back(parameter.defaultValue);
 
-    std::string error;
-    const bool sizeFits = width <= 65536 && height <= 65536;
-    if (sizeFits) {
-        state->renderThread->run([&] {
-            auto renderer = EffectRenderer::create(*state->effect, state->renderThread->context(),
-                                                   static_cast<int>(width), static_cast<int>(height));
-            if (renderer)
+    // Compiling the effect's programs can take a while; other instances' frames go on meanwhile.
+    std::string error = "the frame size " + std::to_string(width) + "x" + std::to_string(height) +
+                        " is beyond what the GL context draws";
+    if (width <= 65536 && height <= 65536) {
+        renderThread->run([&] {
+            auto renderer = EffectRenderer::create(*effect, renderThread->context(), static_cast<int>(width),
+                                                   static_cast<int>(height));
+            if (renderer) {
                 instance->renderer = std::move(renderer).value();
-            else
+                instance->effect = effect;
+            } else {
                 error = renderer.error();
+            }
         });
-    } else {
-        error = "the frame size " + size + " is beyond what the GL context draws";
     }
     if (!instance->renderer) {
         report("cannot make an instance: " + error);
+        return nullptr;
+    }
+    std::unique_lock lock(moduleLock);
+    if (!state || state->ended) {
+        // The module ended meanwhile (the process is exiting).
+        lock.unlock();
+        renderThread->run([&] {
+            instance->renderer.reset();
+            instance->effect.reset();
+        });
         return nullptr;
     }
     state->instances.insert(instance.get());
@@ -205,11 +225,18 @@ FilterInstance* constructInstance(unsigned width, unsigned height) {
 void destructInstance(FilterInstance* instance) {
     if (instance == nullptr)
         return;
-    std::unique_lock lock(moduleLock);
-    if (!state || state->instances.erase(instance) == 0)
-        return;
-    if (instance->renderer && state->renderThread)
-        state->renderThread->run([instance] { instance->renderer.reset(); });
+    std::shared_ptr<RenderThread> renderThread;
+    {
+        std::unique_lock lock(moduleLock);
+        if (!state || state->instances.erase(instance) == 0)
+            return;
+        renderThread = state->renderThread;
+    }
+    if (renderThread)
+        renderThread->run([instance] {
+            instance->renderer.reset();
+            instance->effect.reset();
+        });
     delete instance;
 }
 
@@ -238,19 +265,33 @@ void updateInstance(FilterInstance* instance, double time, const std::uint32_t* 
         return;
     const std::size_t bytes =
         static_cast<std::size_t>(instance->width) * static_cast<std::size_t>(instance->height) * 4;
+    const auto passThrough = [&] {
+        if (input != nullptr && input != output)
+            std::memcpy(output, input, bytes);
+    };
     std::vector<double> values;
     {
         std::lock_guard lock(instance->valuesMutex);
         values = instance->values;
     }
-    std::shared_lock lock(moduleLock);
-    if (input == nullptr || !state || !state->renderThread || !instance->renderer) {
-        if (input != nullptr && input != output)
-            std::memcpy(output, input, bytes);
+    std::shared_ptr<RenderThread> renderThread;
+    {
+        std::unique_lock lock(moduleLock);
+        if (state)
+            renderThread = state->renderThread;
+    }
+    if (input == nullptr || !renderThread) {
+        passThrough();
         return;
     }
     bool drawn = true;
-    state->renderThread->run([&] { drawn = instance->renderer->render(input, output, time, values); });
+    renderThread->run([&] {
+        // Empty once the module has ended at exit, with this frame already on its way.
+        if (instance->renderer)
+            drawn = instance->renderer->render(input, output, time, values);
+        else
+            passThrough();
+    });
     if (!drawn && !instance->failureReported) {
         instance->failureReported = true;
         report("the FFGL plugin failed a frame; the input is passed through");

@@ -2,9 +2,10 @@
 // render thread (started at the first instance), and every live instance. The f0r_* entry
 // points are thin calls into these functions.
 //
-// Locks: construction, destruction and the module's end take the module lock alone; frames take
-// it shared, so frames of several instances queue on the render thread side by side. The render
-// thread itself never takes it, so no call waits on a thread that waits on it.
+// Locks: every call takes the module lock only to read or change the module's state, never while
+// it waits for the render thread, so a frame (or an effect compiling its programs for a new
+// instance) holds up no other call. Only the module's end waits on the render thread with the
+// lock held, and the render thread never takes it, so no call waits on a thread that waits on it.
 #pragma once
 
 #include <cstdint>

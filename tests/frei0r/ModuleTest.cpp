@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,32 @@ TEST_F(Frei0rModuleTest, InstancesOnSeveralThreadsAtOnceDrawWhatEachDrawsAlone) 
         thread.join();
     for (std::size_t i = 0; i < runs.size(); ++i)
         EXPECT_EQ(firstDifference(together[i], alone[i], kWidth * kHeight * 4), "") << "run " << i;
+}
+
+TEST_F(Frei0rModuleTest, InstancesComeAndGoWhileOthersDrawOnSeveralThreads) {
+    // Frames of three instances keep the render thread busy without a pause; making and
+    // destroying instances in between must neither wait for them to stop nor change their frames.
+    constexpr int kThreadFrames = 40;
+    const std::vector<Setting> values = movingSettings();
+    const auto alone = drawFrames(host_, values, kThreadFrames);
+    std::atomic<int> drawing{3};
+    std::vector<std::vector<std::uint8_t>> together(3);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i)
+        threads.emplace_back([&, i] {
+            together[static_cast<std::size_t>(i)] = drawFrames(host_, values, kThreadFrames);
+            --drawing;
+        });
+    int made = 0;
+    while (drawing > 0 || made < 3) {
+        Frei0rInstance passing = host_.construct(48, 32);
+        ASSERT_TRUE(passing);
+        ++made;
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < together.size(); ++i)
+        EXPECT_EQ(firstDifference(together[i], alone, kWidth * kHeight * 4), "") << "thread " << i;
 }
 
 TEST_F(Frei0rModuleTest, AHundredInstancesMadeAndDestroyedLeaveNothingBehind) {
