@@ -8,11 +8,15 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frei0r/EffectRenderer.h"
 #include "frei0r/PluginLocation.h"
 #include "frei0r/RenderThread.h"
+
+extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* library);
+extern "C" void* __dso_handle;
 
 namespace fractalume::frei0r {
 
@@ -43,7 +47,7 @@ struct ModuleState {
     bool ended = false;
 };
 
-std::timed_mutex moduleLock;
+std::mutex moduleLock;
 ModuleState* state = nullptr;
 int initCount = 0;
 
@@ -109,10 +113,14 @@ void endGlSide() {
 // and Mesa's are destroyed: this is registered after both were made, and exit runs its handlers
 // in the reverse order. The instances themselves stay, so a call from a host thread that is still
 // running finds its instance and draws nothing.
-void endAtExit() {
+void endAtExit(void*) {
+    // A thread stopped while it holds the lock (exit from a signal handler) must not hold the
+    // exit up: the lock is tried for two seconds. (Tried in steps: ThreadSanitizer does not see
+    // the timed lock of std::timed_mutex.)
     std::unique_lock lock(moduleLock, std::defer_lock);
-    // A thread stopped inside a frame (exit from a signal handler) must not hold the exit up.
-    if (!lock.try_lock_for(std::chrono::seconds(2)) || !state || state->ended)
+    for (int attempt = 0; attempt < 200 && !lock.try_lock(); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!lock.owns_lock() || !state || state->ended)
         return;
     endGlSide();
     state->ended = true;
@@ -130,7 +138,9 @@ bool ensureRenderThread() {
         return false;
     }
     state->renderThread = std::move(started).value();
-    std::atexit(endAtExit);
+    // Tied to this module, so that a host that unloads it without f0r_deinit runs it then, and
+    // never after (sanitizer runtimes keep plain atexit handlers for the end of the process).
+    __cxa_atexit(endAtExit, nullptr, &__dso_handle);
     return true;
 }
 
