@@ -45,9 +45,12 @@ bool EffectRenderer::render(const std::uint32_t* input, std::uint32_t* output, d
     sent_.resize(parameters.size());
     for (std::size_t i = 0; i < parameters.size() && i < values.size(); ++i) {
         const float value = static_cast<float>(values[i]);
-        if (first || std::memcmp(&value, &sent_[i], sizeof value) != 0) {
+        // Compared bit for bit: a value the host sends again unchanged is not sent on.
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        if (first || bits != sent_[i]) {
             instance_.setParameter(parameters[i].ffglIndex, value);
-            sent_[i] = value;
+            sent_[i] = bits;
         }
     }
     if (effect_.takesTime())

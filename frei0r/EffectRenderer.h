@@ -39,8 +39,8 @@ private:
     host::Texture input_;
     host::Framebuffer output_;
     FrameTransfer transfer_;
-    // What the effect was last sent, in frei0r's order; empty before the first frame.
-    std::vector<float> sent_;
+    // The bits of what the effect was last sent, in frei0r's order; empty before the first frame.
+    std::vector<std::uint32_t> sent_;
     host::PluginInstance instance_;
 };
 

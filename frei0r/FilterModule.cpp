@@ -15,8 +15,11 @@
 #include "frei0r/PluginLocation.h"
 #include "frei0r/RenderThread.h"
 
+// The C++ ABI's own registration of a handler that belongs to one library.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* library);
 extern "C" void* __dso_handle;
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace fractalume::frei0r {
 

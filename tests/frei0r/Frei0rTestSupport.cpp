@@ -94,7 +94,7 @@ bool programAvailable(const std::string& name) {
 }
 
 std::string writeCard(const ScratchFolder& folder) {
-    const std::string path = folder.path("card.png");
+    std::string path = folder.path("card.png");
     tool_tests::writePng(host::makeTestCard(kWidth, kHeight), path);
     return path;
 }

@@ -19,6 +19,8 @@
 namespace fractalume::frei0r_tests {
 namespace {
 
+constexpr std::size_t kRgbaFrameBytes = static_cast<std::size_t>(kWidth) * kHeight * 4;
+
 std::vector<std::uint8_t> rgbOf(const std::vector<std::uint8_t>& rgba) {
     std::vector<std::uint8_t> rgb;
     rgb.reserve(rgba.size() / 4 * 3);
@@ -145,9 +147,8 @@ TEST_F(Frei0rModuleTest, OutputIsOpaqueAndTheInputIsLeftAlone) {
     ASSERT_TRUE(instance);
     instance.set(2, 0.3);
     const auto input = cardFrame();
-    const auto copy = input;
     const auto output = instance.update(input);
-    EXPECT_EQ(input, copy);
+    EXPECT_EQ(input, cardFrame());
     for (std::size_t i = 3; i < output.size(); i += 4)
         ASSERT_EQ(output[i], 255) << "pixel " << i / 4;
 }
@@ -171,14 +172,14 @@ TEST_F(Frei0rModuleTest, InstancesOnSeveralThreadsAtOnceDrawWhatEachDrawsAlone) 
     for (auto& thread : threads)
         thread.join();
     for (std::size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(firstDifference(together[i], alone[i], kWidth * kHeight * 4), "") << "run " << i;
+        EXPECT_EQ(firstDifference(together[i], alone[i], kRgbaFrameBytes), "") << "run " << i;
 }
 
 TEST_F(Frei0rModuleTest, InstancesComeAndGoWhileOthersDrawOnSeveralThreads) {
     // Frames of three instances keep the render thread busy without a pause; making and
     // destroying instances in between must neither wait for them to stop nor change their frames.
     constexpr int kThreadFrames = 40;
-    const std::vector<Setting> values = movingSettings();
+    const std::vector<Setting>& values = movingSettings();
     const auto alone = drawFrames(host_, values, kThreadFrames);
     std::atomic<int> drawing{3};
     std::vector<std::vector<std::uint8_t>> together(3);
@@ -197,7 +198,7 @@ TEST_F(Frei0rModuleTest, InstancesComeAndGoWhileOthersDrawOnSeveralThreads) {
     for (auto& thread : threads)
         thread.join();
     for (std::size_t i = 0; i < together.size(); ++i)
-        EXPECT_EQ(firstDifference(together[i], alone, kWidth * kHeight * 4), "") << "thread " << i;
+        EXPECT_EQ(firstDifference(together[i], alone, kRgbaFrameBytes), "") << "thread " << i;
 }
 
 TEST_F(Frei0rModuleTest, AHundredInstancesMadeAndDestroyedLeaveNothingBehind) {
@@ -207,7 +208,7 @@ TEST_F(Frei0rModuleTest, AHundredInstancesMadeAndDestroyedLeaveNothingBehind) {
         Frei0rInstance instance = host_.construct(32 + round % 5, 16 + round % 3);
         ASSERT_TRUE(instance) << "instance " << round;
         if (round % 10 == 0) {
-            std::vector<std::uint8_t> small((32 + round % 5) * (16 + round % 3) * 4, 100);
+            std::vector<std::uint8_t> small(static_cast<std::size_t>(32 + round % 5) * (16 + round % 3) * 4, 100);
             instance.update(small);
         }
     }
@@ -306,7 +307,7 @@ TEST(Frei0rPluginChoiceTest, TheVariableNamesAnotherEffectWithItsOwnParameters) 
     ASSERT_TRUE(instance);
     EXPECT_EQ(instance.get(0), 0.25);
     instance.set(0, 1.0);
-    const auto output = instance.update(std::vector<std::uint8_t>(8 * 4 * 4, 7));
+    const auto output = instance.update(std::vector<std::uint8_t>(std::size_t{8} * 4 * 4, 7));
     EXPECT_EQ(output[0], 255);
     EXPECT_EQ(output[1], 0);
 }
