@@ -240,5 +240,21 @@ TEST(Frei0rErrorsInProgramsTest, FfmpegReportsAMissingPluginInOneLineAndFailsThe
         << result.err;
 }
 
+TEST(Frei0rErrorsInProgramsTest, FfmpegReportsAMachineWithoutEglInOneLineAndFailsTheFilter) {
+    if (moduleUnderSanitizer() || !programAvailable("ffmpeg"))
+        GTEST_SKIP() << "needs ffmpeg and a module built without sanitizers";
+    ScratchFolder folder;
+    const std::string card = writeCard(folder);
+    // libglvnd finds no EGL driver at all, as on a machine without one.
+    const CommandResult result = runProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
+                                             card, "-vf", "frei0r=filter_name=fractalume", "-f", "null", "-"},
+                                            {"__EGL_VENDOR_LIBRARY_FILENAMES=" + folder.path("no-vendor.json")});
+    EXPECT_NE(result.exitStatus, 0);
+    EXPECT_NE(result.err.find("frei0r fractalume: cannot make an instance: cannot create an EGL context: "),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("Segmentation"), std::string::npos) << result.err;
+}
+
 }  // namespace
 }  // namespace fractalume::frei0r_tests
