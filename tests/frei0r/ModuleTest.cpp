@@ -335,6 +335,21 @@ TEST(Frei0rPluginChoiceTest, ACopyUnderAnotherNameWrapsTheFfglPluginOfThatNameAn
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
+TEST(Frei0rPluginChoiceTest, LaidOutAsInstalledTheModuleFindsThePluginByItsRelativeFolder) {
+    // <prefix>/lib/frei0r-1/fractalume.so and the plugin in the folder CMake computed from the
+    // install layout, with nothing beside the module or above it.
+    ScratchFolder folder;
+    const auto modules = folder.root() / "lib" / "frei0r-1";
+    const auto plugins = (modules / FRACTALUME_FREI0R_INSTALLED_PLUGIN_FOLDER).lexically_normal();
+    std::filesystem::create_directories(modules);
+    std::filesystem::create_directories(plugins);
+    std::filesystem::copy_file(moduleFile(), modules / "fractalume.so");
+    std::filesystem::copy_file(FRACTALUME_PLUGIN, plugins / std::filesystem::path(FRACTALUME_PLUGIN).filename());
+    Frei0rHost host((modules / "fractalume.so").string());
+    EXPECT_EQ(host.info().num_params, 15);
+    EXPECT_TRUE(host.construct(16, 16));
+}
+
 TEST(Frei0rPluginChoiceTest, ACopyWithNoPluginOfItsNameSaysWhereItLooked) {
     ScratchFolder folder;
     const auto copy = folder.root() / "lonely.so";
