@@ -41,10 +41,15 @@ struct ParameterInfo {
     FFUInt32 index = 0;
     std::string name;
     FFUInt32 type = 0;
-    float defaultValue = 0.0f;
+    float defaultValue = 0.0f;  // 0 for a parameter whose value is not a float
+    // A text or file parameter's default is the text it points to.
+    std::optional<std::string> defaultText;
     // From function code 41; empty when the plugin does not answer it with FF_SUCCESS.
     std::optional<RangeStruct> range;
 };
+
+// True for the parameter types whose values are pointers (text, file, buffer), not floats.
+bool isPointerValuedType(FFUInt32 type);
 
 // Text up to its first NUL, for showing a fixed-width record field.
 std::string textBeforeNul(const std::string& bytes);

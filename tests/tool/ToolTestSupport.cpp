@@ -67,6 +67,9 @@ std::string ourPlugin() {
 std::string faultyPlugin() {
     return FAULTY_PLUGIN;
 }
+std::string textParameterPlugin() {
+    return TEXT_PARAMETER_PLUGIN;
+}
 
 int waitForExit(int pid) {
     int status = 0;

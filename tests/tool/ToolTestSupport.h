@@ -33,6 +33,8 @@ int waitForExit(int pid);
 std::string fractalumeCommand();
 std::string ourPlugin();
 std::string faultyPlugin();
+// An effect with a number, a text and a file parameter (tests/tool/text_parameter_plugin.cpp).
+std::string textParameterPlugin();
 
 class ScratchFolder {
 public:

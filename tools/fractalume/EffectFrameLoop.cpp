@@ -57,8 +57,9 @@ void EffectFrameLoop::resize(FrameSize size) {
 void EffectFrameLoop::restart(const std::vector<float>& values) {
     instance_.release();
     instance_ = plugin_.instantiate(size_.width, size_.height);
-    for (FFUInt32 index = 0; index < values.size(); ++index)
-        setParameter(index, values[index]);
+    for (const auto& parameter : plugin_.parameters())
+        if (parameter.takesNumber() && parameter.index < values.size())
+            setParameter(parameter.index, values[parameter.index]);
     frames_ = 0;
 }
 

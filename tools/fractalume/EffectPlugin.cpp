@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/CommandVoice.h"
+#include "tools/fractalume/NearestName.h"
 #include "tools/fractalume/PluginLog.h"
 #include "tools/fractalume/TextCase.h"
 
@@ -30,7 +33,17 @@ std::string displayNameOf(const host::PluginLibrary& library, FFUInt32 index) {
     return std::string(buffer, strnlen(buffer, sizeof buffer));
 }
 
+std::string shortNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
 }  // namespace
+
+bool Parameter::takesNumber() const {
+    return !host::isPointerValuedType(type);
+}
 
 std::string pluginTypeName(FFUInt32 type) {
     switch (type) {
@@ -105,6 +118,7 @@ EffectPlugin::EffectPlugin(host::PluginHost host) : host_(std::move(host)) {
             parameter.name = "Parameter " + std::to_string(described.index);
         parameter.type = described.type;
         parameter.defaultValue = described.defaultValue;
+        parameter.defaultText = described.defaultText;
         if (described.range) {
             parameter.hasRange = true;
             parameter.minimum = described.range->min;
@@ -133,12 +147,46 @@ FFUInt32 EffectPlugin::findParameter(const std::string& nameOrIndex) const {
         throw usageError("parameter index " + wanted + " is out of range: '" + path() + "' has " +
                          std::to_string(parameters_.size()) + " parameters");
     }
+    if (parameters_.empty())
+        throw usageError("unknown parameter '" + printable(nameOrIndex) + "': the plugin has no parameters");
+    std::vector<std::string> names;
+    for (const auto& parameter : parameters_)
+        names.push_back(parameter.name);
+    const std::string nearest = nearestName(normalised(nameOrIndex), names);
+    throw usageError("unknown parameter '" + printable(nameOrIndex) + "'; " +
+                     (nearest.empty() ? "" : "did you mean '" + nearest + "'? ") + "valid names: " + parameterNames());
+}
+
+FFUInt32 EffectPlugin::findNumberParameter(const std::string& nameOrIndex, const std::string& option) const {
+    const FFUInt32 index = findParameter(nameOrIndex);
+    const Parameter& parameter = parameters_[index];
+    if (!parameter.takesNumber())
+        throw usageError(option + " '" + parameter.name + "': it is a " + parameterTypeName(parameter.type) +
+                         " parameter, which takes no number; the command leaves it at the plugin's own value");
+    return index;
+}
+
+std::string EffectPlugin::parameterNames() const {
     std::string names;
     for (const auto& parameter : parameters_)
         names += (names.empty() ? "" : ", ") + parameter.name;
-    if (names.empty())
-        throw usageError("unknown parameter '" + nameOrIndex + "': the plugin has no parameters");
-    throw usageError("unknown parameter '" + nameOrIndex + "'; valid names: " + names);
+    return names;
+}
+
+void EffectPlugin::warnIfOutOfRange(FFUInt32 index, float value, const std::string& source,
+                                    std::optional<float> kept) const {
+    const Parameter& parameter = parameters_[index];
+    const float minimum = parameter.hasRange ? parameter.minimum : 0.0f;
+    const float maximum = parameter.hasRange ? parameter.maximum : 1.0f;
+    if (value >= minimum && value <= maximum)
+        return;
+    std::string outcome = "it is sent to the plugin unchanged, as a host sends it";
+    if (kept && std::memcmp(&*kept, &value, sizeof value) == 0)
+        outcome += ", and the plugin keeps it as it is, unclamped";
+    else if (kept)
+        outcome += ", and the plugin keeps " + shortNumber(*kept) + " instead";
+    warn(source + ": '" + parameter.name + "' " + shortNumber(value) + " is outside its range " + shortNumber(minimum) +
+         " to " + shortNumber(maximum) + "; " + outcome);
 }
 
 void EffectPlugin::requireEffect() const {

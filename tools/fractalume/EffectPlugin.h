@@ -3,6 +3,7 @@
 // CommandError naming the file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,14 @@ struct Parameter {
     std::string name;
     FFUInt32 type = 0;
     float defaultValue = 0.0f;
+    std::optional<std::string> defaultText;  // a text or file parameter's default
     bool hasRange = false;
     float minimum = 0.0f;
     float maximum = 1.0f;
+
+    // False for text, file and buffer parameters, whose value is not a float but a pointer: the
+    // command leaves them at the plugin's own value.
+    bool takesNumber() const;
 };
 
 std::string pluginTypeName(FFUInt32 type);
@@ -39,6 +45,17 @@ public:
     FFUInt32 findParameter(const std::string& nameOrIndex) const;
     // By display name alone, matched as findParameter matches it; null when there is none.
     const Parameter* parameterNamed(const std::string& name) const;
+    // As findParameter, and a usage CommandError for a parameter that takes no number; `option`
+    // ("--set") names what asked.
+    FFUInt32 findNumberParameter(const std::string& nameOrIndex, const std::string& option) const;
+    // The valid names, for messages: "Lucy, Tile Shuffle, ...".
+    std::string parameterNames() const;
+
+    // The warning line for a value outside the parameter's range, which is still sent, as a host
+    // sends it: the plugin decides what such a value does. `kept` is what the plugin answers when
+    // asked for the value afterwards, when an instance was there to ask.
+    void warnIfOutOfRange(FFUInt32 index, float value, const std::string& source,
+                          std::optional<float> kept = std::nullopt) const;
 
     // A CommandError unless this is an effect that takes an input frame.
     void requireEffect() const;

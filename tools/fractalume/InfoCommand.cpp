@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/CommandVoice.h"
 #include "tools/fractalume/Commands.h"
 #include "tools/fractalume/EffectPlugin.h"
 #include "tools/fractalume/GlSession.h"
@@ -42,14 +43,27 @@ int runInfo(const InfoOptions& options) {
 
     std::printf("\n%zu parameters\n", plugin.parameters().size());
     std::printf("%5s  %-20s %-10s %8s  %-15s %s\n", "index", "name", "type", "default", "range", "display");
+    bool anyWithoutNumber = false;
     for (const auto& parameter : plugin.parameters()) {
         char range[32] = "-";
-        if (parameter.hasRange)
+        if (parameter.hasRange && parameter.takesNumber())
             std::snprintf(range, sizeof range, "%g to %g", parameter.minimum, parameter.maximum);
-        const std::string display = instance ? instance->parameterDisplay(parameter.index).value_or("") : "";
-        std::printf("%5u  %-20s %-10s %8.3f  %-15s %s\n", parameter.index, parameter.name.c_str(),
-                    parameterTypeName(parameter.type).c_str(), parameter.defaultValue, range, display.c_str());
+        char defaultText[32];
+        std::snprintf(defaultText, sizeof defaultText, "%8.3f", parameter.defaultValue);
+        std::string shownDefault = defaultText;
+        std::string display = instance ? instance->parameterDisplay(parameter.index).value_or("") : "";
+        if (!parameter.takesNumber()) {
+            anyWithoutNumber = true;
+            shownDefault = parameter.defaultText ? "\"" + printable(*parameter.defaultText, 30) + "\"" : "-";
+            display = "(not in sheets or panels)";
+        }
+        std::printf("%5u  %-20s %-10s %8s  %-15s %s\n", parameter.index, parameter.name.c_str(),
+                    parameterTypeName(parameter.type).c_str(), shownDefault.c_str(), range, display.c_str());
     }
+    if (anyWithoutNumber)
+        std::printf(
+            "\nParameters that take no number (text, file, buffer) keep the plugin's own value in render, "
+            "sheet and preview.\n");
     return kExitOk;
 }
 

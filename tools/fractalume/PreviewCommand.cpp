@@ -182,11 +182,15 @@ int runPreview(const PreviewOptions& options) {
     std::vector<float> values;
     for (const auto& parameter : plugin.parameters())
         values.push_back(parameter.defaultValue);
-    for (const auto& [index, value] : settings)
-        values[index] = value;
+    for (const auto& setting : settings)
+        values[setting.index] = setting.value;
     EffectFrameLoop loop(plugin, renderSize, kEffectFps);
-    for (FFUInt32 index = 0; index < values.size(); ++index)
-        loop.setParameter(index, values[index]);
+    for (const auto& parameter : plugin.parameters())
+        if (parameter.takesNumber())
+            loop.setParameter(parameter.index, values[parameter.index]);
+    for (const auto& setting : settings)
+        plugin.warnIfOutOfRange(setting.index, setting.value, setting.source,
+                                loop.instance().getParameter(setting.index));
     const auto makeTarget = [](FrameSize size) {
         auto target = host::Framebuffer::create(size.width, size.height);
         if (!target)

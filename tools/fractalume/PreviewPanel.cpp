@@ -53,6 +53,9 @@ PanelRequests PreviewPanel::draw(const std::vector<Parameter>& parameters, const
     ImGui::SetNextWindowBgAlpha(0.85f);
     ImGui::Begin("Parameters", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse);
     for (const Parameter& parameter : parameters) {
+        // A text or file parameter has no slider: its value is not a number.
+        if (!parameter.takesNumber())
+            continue;
         const int index = static_cast<int>(parameter.index);
         ImGui::PushID(index);
         ImGui::AlignTextToFramePadding();

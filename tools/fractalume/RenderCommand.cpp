@@ -44,7 +44,7 @@ int runRender(const RenderOptions& options) {
     const std::vector<ResolvedSetting> settings = resolveSettings(plugin, options.preset, options.settings);
     std::vector<ResolvedRamp> ramps;
     for (const auto& ramp : options.ramps)
-        ramps.push_back({plugin.findParameter(ramp.name), ramp.from, ramp.to});
+        ramps.push_back({plugin.findNumberParameter(ramp.name, "--animate"), ramp.from, ramp.to});
 
     installInterruptHandlers();
     host::GlContext context = openGlContext(options.profile);
@@ -71,8 +71,19 @@ int runRender(const RenderOptions& options) {
     std::unique_ptr<FrameSink> sink = openFrameSink(sinkOptions);
 
     EffectFrameLoop loop(plugin, size, fps);
-    for (const auto& [index, value] : settings)
-        loop.setParameter(index, value);
+    for (const auto& setting : settings) {
+        loop.setParameter(setting.index, setting.value);
+        plugin.warnIfOutOfRange(setting.index, setting.value, setting.source,
+                                loop.instance().getParameter(setting.index));
+    }
+    // Each end of a ramp is sent once before the first frame, so that the plugin's answer to an
+    // end outside the range can be told; the first frame sets the ramp's own start.
+    for (const auto& ramp : ramps) {
+        for (const float end : {ramp.from, ramp.to}) {
+            loop.setParameter(ramp.index, end);
+            plugin.warnIfOutOfRange(ramp.index, end, "--animate", loop.instance().getParameter(ramp.index));
+        }
+    }
 
     AsyncReadback readback(size.width, size.height);
     ProgressReport progress(frameCount);
@@ -97,7 +108,7 @@ int runRender(const RenderOptions& options) {
             const int last = frameCount.value_or(frame + 1) - 1;
             const float t = last > 0 ? std::min(1.0f, static_cast<float>(frame) / static_cast<float>(last)) : 0.0f;
             for (const auto& ramp : ramps)
-                loop.instance().setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
+                loop.setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
         }
         loop.renderFrame(readback.target(frame));
         // The previous frame is read now that this one is queued behind it.

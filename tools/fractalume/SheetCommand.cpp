@@ -74,13 +74,18 @@ int runSheet(const SheetOptions& options) {
     requireOutputIsNotInput(options.input, options.output);
     const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
     plugin.requireEffect();
-    if (plugin.parameters().empty())
-        throw CommandError("'" + plugin.path() + "' has no parameters to show");
+    // Text and file parameters take no number to set across a row: they are left out.
+    std::vector<Parameter> shown;
+    for (const auto& parameter : plugin.parameters())
+        if (parameter.takesNumber())
+            shown.push_back(parameter);
+    if (shown.empty())
+        throw CommandError("'" + plugin.path() + "' has no number parameters to show");
 
     if (options.frames < 1)
         throw usageError("--frames must be at least 1");
     const FrameSize tileSize = options.tileSize;
-    requireSheetFits(tileSize, static_cast<int>(plugin.parameters().size()),
+    requireSheetFits(tileSize, static_cast<int>(shown.size()),
                      std::to_string(tileSize.width) + "x" + std::to_string(tileSize.height));
     const std::vector<ResolvedSetting> base = resolveSettings(plugin, options.preset, {});
     installInterruptHandlers();
@@ -103,19 +108,25 @@ int runSheet(const SheetOptions& options) {
     const int cellWidth = tileSize.width + kGap;
     // Each row has a line for the tile labels and one for its companions' caption.
     const int cellHeight = tileSize.height + 2 * kLabelHeight + kGap;
-    const int rows = static_cast<int>(plugin.parameters().size());
+    const int rows = static_cast<int>(shown.size());
     host::Image sheet(kGap + kColumns * cellWidth, kGap + rows * cellHeight, kBackground);
-    for (const auto& parameter : plugin.parameters()) {
+    for (int row = 0; row < rows; ++row) {
+        const Parameter& parameter = shown[static_cast<size_t>(row)];
         const std::vector<CompanionSetting> companions = sheetCompanionsFor(plugin, parameter);
-        const int rowTop = kGap + static_cast<int>(parameter.index) * cellHeight;
+        const int rowTop = kGap + row * cellHeight;
         drawLabel(sheet, kGap + 1, rowTop + tileSize.height + kLabelHeight + 1, companionCaption(companions),
                   kLabelColour);
         for (int column = 0; column < kColumns; ++column) {
             throwIfInterrupted();
             const float value = kColumnValues[column];
             host::PluginInstance instance = plugin.instantiate(tileSize.width, tileSize.height);
-            for (const auto& [index, baseValue] : base)
-                instance.setParameter(index, baseValue);
+            for (const auto& setting : base)
+                instance.setParameter(setting.index, setting.value);
+            if (row == 0 && column == 0) {
+                for (const auto& setting : base)
+                    plugin.warnIfOutOfRange(setting.index, setting.value, setting.source,
+                                            instance.getParameter(setting.index));
+            }
             for (const CompanionSetting& companion : companions)
                 instance.setParameter(companion.index, companion.value);
             instance.setParameter(parameter.index, value);

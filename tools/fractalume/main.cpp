@@ -5,6 +5,7 @@
 
 #include "tools/fractalume/ArgumentValues.h"
 #include "tools/fractalume/CommandError.h"
+#include "tools/fractalume/CommandVoice.h"
 #include "tools/fractalume/Commands.h"
 
 using namespace fractalume::tool;
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 
+    for (const CLI::App* command : app.get_subcommands())
+        setCommandName("fractalume " + command->get_name());
     try {
         if (*infoCommand)
             return runInfo(info);
@@ -175,13 +178,13 @@ int main(int argc, char** argv) {
             return runCheck(check);
         }
     } catch (const CommandError& error) {
-        std::fprintf(stderr, "fractalume: %s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", commandName().c_str(), error.what());
         return error.status();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "fractalume: %s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", commandName().c_str(), error.what());
         return kExitFailure;
     } catch (...) {
-        std::fprintf(stderr, "fractalume: unexpected failure\n");
+        std::fprintf(stderr, "%s: unexpected failure\n", commandName().c_str());
         return kExitFailure;
     }
     return kExitUsage;
