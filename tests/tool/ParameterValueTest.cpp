@@ -69,16 +69,16 @@ TEST(InRangeValues, GiveNoWarning) {
     ScratchFolder folder;
     writeFile(folder.path("look.json"), R"({"parameters": {"Hue": 1, "Trails": 0}})");
     const CommandResult result =
-        runFractalume({"render", "-o", folder.path("out.png"), "--size", "64x36", "--frames", "2", "--set",
-                       "Lucy=0", "--animate", "Cell Spin=0:1", "--preset", folder.path("look.json")});
+        runFractalume({"render", "-o", folder.path("out.png"), "--size", "64x36", "--frames", "2", "--set", "Lucy=0",
+                       "--animate", "Cell Spin=0:1", "--preset", folder.path("look.json")});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err.find("warning"), std::string::npos) << result.err;
 }
 
 TEST(PluginRefusal, HoldsForRampedValuesAsForSetValues) {
     ScratchFolder folder;
-    const std::vector<std::string> start = {"render", "--plugin", textParameterPlugin(), "-o", folder.path("out.png"),
-                                            "--size", "32x32", "--frames", "4"};
+    const std::vector<std::string> start = {
+        "render", "--plugin", textParameterPlugin(), "-o", folder.path("out.png"), "--size", "32x32", "--frames", "4"};
     for (const std::vector<std::string>& value :
          {std::vector<std::string>{"--set", "Gain=20"}, std::vector<std::string>{"--animate", "Gain=0:20"}}) {
         std::vector<std::string> arguments = start;
@@ -92,8 +92,8 @@ TEST(PluginRefusal, HoldsForRampedValuesAsForSetValues) {
 }
 
 TEST(UnknownParameter, NamesTheNearestValidName) {
-    for (const auto& [typed, meant] : {std::pair{"trials", "Trails"}, std::pair{"Cel Spin", "Cell Spin"},
-                                       std::pair{"Hu", "Hue"}}) {
+    for (const auto& [typed, meant] :
+         {std::pair{"trials", "Trails"}, std::pair{"Cel Spin", "Cell Spin"}, std::pair{"Hu", "Hue"}}) {
         const CommandResult result =
             runFractalume({"render", "-o", "/tmp/never.png", "--set", std::string(typed) + "=0.2"});
         EXPECT_EQ(result.exitStatus, 2);
@@ -118,7 +118,8 @@ TEST_F(TextParameters, InfoShowsTheTextDefaultAndThatTheyAreLeftOut) {
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("Caption              text        \"hello\"  -"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("(not in sheets or panels)"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("   0.500"), std::string::npos) << "the number parameter keeps its default: " << result.out;
+    EXPECT_NE(result.out.find("   0.500"), std::string::npos)
+        << "the number parameter keeps its default: " << result.out;
 }
 
 TEST_F(TextParameters, RenderAndSheetRunAndLeaveThemAlone) {
@@ -143,8 +144,8 @@ TEST_F(TextParameters, SetAndAnimateOnThemAreRefusedWithOneLine) {
     for (const std::vector<std::string>& value :
          {std::vector<std::string>{"--set", "Caption=0.5"}, std::vector<std::string>{"--set", "image=1"},
           std::vector<std::string>{"--animate", "Caption=0:1"}}) {
-        std::vector<std::string> arguments = {"render", "--plugin", textParameterPlugin(), "-o",
-                                              folder.path("out.png"), "--size", "32x32"};
+        std::vector<std::string> arguments = {"render", "--plugin", textParameterPlugin(), "-o", folder.path("out.png"),
+                                              "--size", "32x32"};
         arguments.insert(arguments.end(), value.begin(), value.end());
         const CommandResult result = runFractalume(arguments);
         EXPECT_EQ(result.exitStatus, 2) << value[1] << ": " << result.err;
@@ -186,22 +187,22 @@ TEST_P(HostilePresets, FailWithOneLineNamingTheFileAndTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, HostilePresets,
-    ::testing::Values(
-        HostilePreset{"BeyondAFloat", "{\"parameters\": {\n  \"Hue\": 1e39\n}}",
-                      " line 2: the value of 'Hue', 1e+39, is not a number a float can hold"},
-        HostilePreset{"BeyondADouble", "{\"parameters\": {\n  \"Hue\": 1e400\n}}",
-                      " line 2: not valid JSON: number overflow parsing '1e400'"},
-        HostilePreset{"NulInAKey", std::string("{\"parameters\": {\"Hu\\u0000e\": 0.5}}"),
-                      " line 1: unknown parameter 'Hu\\u0000e'; did you mean 'Hue'? valid names: Lucy, "},
-        HostilePreset{"JunkAfterANul", std::string("{\"parameters\": {\"Hue\": 0.5}}\n\0junk", 35),
-                      " line 2: not valid JSON: a NUL byte in the text"},
-        HostilePreset{"JunkAfterTheDocument", "{\"parameters\": {\"Hue\": 0.5}}\n}junk",
-                      " line 2: not valid JSON: syntax error while parsing value"},
-        HostilePreset{"ThirtyThousandSpacesBeforeTheColon",
-                      "{\"parameters\":{\"Bogus\"" + std::string(30000, ' ') + ":0}}",
-                      " line 1: unknown parameter 'Bogus'; valid names: Lucy, "},
-        HostilePreset{"AHundredKilobyteKey", "{\"parameters\":{\n\"" + std::string(100000, 'k') + "\":0}}",
-                      " line 2: unknown parameter 'kkkkkkkkkk"}),
+    ::testing::Values(HostilePreset{"BeyondAFloat", "{\"parameters\": {\n  \"Hue\": 1e39\n}}",
+                                    " line 2: the value of 'Hue', 1e+39, is not a number a float can hold"},
+                      HostilePreset{"BeyondADouble", "{\"parameters\": {\n  \"Hue\": 1e400\n}}",
+                                    " line 2: not valid JSON: number overflow parsing '1e400'"},
+                      HostilePreset{"NulInAKey", std::string("{\"parameters\": {\"Hu\\u0000e\": 0.5}}"),
+                                    " line 1: unknown parameter 'Hu\\u0000e'; did you mean 'Hue'? valid names: Lucy, "},
+                      HostilePreset{"JunkAfterANul", std::string("{\"parameters\": {\"Hue\": 0.5}}\n\0junk", 35),
+                                    " line 2: not valid JSON: a NUL byte in the text"},
+                      HostilePreset{"JunkAfterTheDocument", "{\"parameters\": {\"Hue\": 0.5}}\n}junk",
+                                    " line 2: not valid JSON: syntax error while parsing value"},
+                      HostilePreset{"ThirtyThousandSpacesBeforeTheColon",
+                                    "{\"parameters\":{\"Bogus\"" + std::string(30000, ' ') + ":0}}",
+                                    " line 1: unknown parameter 'Bogus'; valid names: Lucy, "},
+                      HostilePreset{"AHundredKilobyteKey",
+                                    "{\"parameters\":{\n\"" + std::string(100000, 'k') + "\":0}}",
+                                    " line 2: unknown parameter 'kkkkkkkkkk"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

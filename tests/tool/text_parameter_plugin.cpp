@@ -1,7 +1,7 @@
 // A small, well-behaved FFGL 2 effect with a number parameter and two whose values are pointers,
-// a text and a file name, as many host-facing effects have. It refuses a gain beyond -10 to 10. Like a real plugin it takes the value
-// of a text parameter as the address of a string, so a host that sends float bits to one makes it
-// read from a wild address. Written straight against the FFGL declarations.
+// a text and a file name, as many host-facing effects have. It refuses a gain beyond -10 to 10. Like a real plugin it
+// takes the value of a text parameter as the address of a string, so a host that sends float bits to one makes it read
+// from a wild address. Written straight against the FFGL declarations.
 #include <GL/gl.h>
 
 #include <cstring>

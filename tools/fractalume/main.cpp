@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "tools/fractalume/ArgumentValues.h"
-#include "tools/fractalume/CommandError.h"
-#include "tools/fractalume/CommandVoice.h"
-#include "tools/fractalume/Commands.h"
+#include "tools/fractalume/cli/ArgumentValues.h"
+#include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/CommandVoice.h"
+#include "tools/fractalume/commands/Commands.h"
 
 using namespace fractalume::tool;
 

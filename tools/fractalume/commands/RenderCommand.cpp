@@ -1,0 +1,131 @@
+// fractalume render: input frames through the effect, in order, into an image, a sequence or a
+// video. The GL thread only uploads, renders and starts readbacks; decoding and encoding run on
+// other threads, so writing the output costs the effect as little time as possible.
+#include <cmath>
+#include <memory>
+
+#include "host/Texture.h"
+#include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/ProgressReport.h"
+#include "tools/fractalume/commands/Commands.h"
+#include "tools/fractalume/context/GlSession.h"
+#include "tools/fractalume/effect/AsyncReadback.h"
+#include "tools/fractalume/effect/EffectFrameLoop.h"
+#include "tools/fractalume/effect/EffectPlugin.h"
+#include "tools/fractalume/effect/PluginLocation.h"
+#include "tools/fractalume/effect/Preset.h"
+#include "tools/fractalume/frames/FrameSink.h"
+#include "tools/fractalume/frames/FrameSource.h"
+#include "tools/fractalume/system/Interrupt.h"
+
+namespace fractalume::tool {
+namespace {
+
+constexpr int kDefaultStillFrames = 60;
+constexpr double kDefaultFps = 30.0;
+
+struct ResolvedRamp {
+    FFUInt32 index;
+    float from, to;
+};
+
+}  // namespace
+
+int runRender(const RenderOptions& options) {
+    if (options.frames && *options.frames < 1)
+        throw usageError("--frames must be at least 1");
+    if (options.fps && !(*options.fps >= 0.01 && *options.fps <= 1000.0))
+        throw usageError("--fps must be from 0.01 to 1000 frames a second");
+    requireWritableOutput(options.output);
+    requireOutputIsNotInput(options.input, options.output);
+
+    const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
+    plugin.requireEffect();
+    const std::vector<ResolvedSetting> settings = resolveSettings(plugin, options.preset, options.settings);
+    std::vector<ResolvedRamp> ramps;
+    for (const auto& ramp : options.ramps)
+        ramps.push_back({plugin.findNumberParameter(ramp.name, "--animate"), ramp.from, ramp.to});
+
+    installInterruptHandlers();
+    host::GlContext context = openGlContext(options.profile);
+    if (options.size)
+        requireRenderableSize(context, *options.size);
+    std::unique_ptr<FrameSource> source = openFrameSource(
+        options.input, options.size,
+        [&context](FrameSize inputSize, const std::string& file) { requireRenderableSize(context, inputSize, file); });
+    const FrameSize size = options.size.value_or(source->size());
+    requireRenderableSize(context, size, options.size ? "" : options.input);
+
+    const std::optional<int> frameCount = options.frames      ? options.frames
+                                          : source->isStill() ? std::optional<int>(kDefaultStillFrames)
+                                                              : source->frameCount();
+    const double fps = options.fps.value_or(source->framesPerSecond() > 0 ? source->framesPerSecond() : kDefaultFps);
+    const OutputKind kind = outputKindOf(options.output);
+
+    SinkOptions sinkOptions;
+    sinkOptions.path = options.output;
+    sinkOptions.size = size;
+    sinkOptions.framesPerSecond = fps;
+    sinkOptions.audioSource = source->audioSource();
+    sinkOptions.encoderThreads = options.encoderThreads;
+    std::unique_ptr<FrameSink> sink = openFrameSink(sinkOptions);
+
+    EffectFrameLoop loop(plugin, size, fps);
+    for (const auto& setting : settings) {
+        loop.setParameter(setting.index, setting.value);
+        plugin.warnIfOutOfRange(setting.index, setting.value, setting.source,
+                                loop.instance().getParameter(setting.index));
+    }
+    // Each end of a ramp is sent once before the first frame, so that the plugin's answer to an
+    // end outside the range can be told; the first frame sets the ramp's own start.
+    for (const auto& ramp : ramps) {
+        for (const float end : {ramp.from, ramp.to}) {
+            loop.setParameter(ramp.index, end);
+            plugin.warnIfOutOfRange(ramp.index, end, "--animate", loop.instance().getParameter(ramp.index));
+        }
+    }
+
+    AsyncReadback readback(size.width, size.height);
+    ProgressReport progress(frameCount);
+    // A single picture is read back once, at the last frame, when the count is known.
+    const bool everyFrame = kind != OutputKind::LastFrame || !frameCount;
+    int written = 0;
+    const auto deliver = [&](std::optional<FramePixels> frame) {
+        if (frame)
+            sink->write(std::move(*frame), written++);
+    };
+
+    int frame = 0;
+    FramePixels picture;
+    for (; !frameCount || frame < *frameCount; ++frame) {
+        throwIfInterrupted();
+        if (frame == 0 || !source->isStill()) {
+            if (!source->next(picture))
+                break;
+            loop.uploadInput(picture);
+        }
+        if (!ramps.empty()) {
+            const int last = frameCount.value_or(frame + 1) - 1;
+            const float t = last > 0 ? std::min(1.0f, static_cast<float>(frame) / static_cast<float>(last)) : 0.0f;
+            for (const auto& ramp : ramps)
+                loop.setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
+        }
+        loop.renderFrame(readback.target(frame));
+        // The previous frame is read now that this one is queued behind it.
+        if (everyFrame && frame > 0)
+            deliver(readback.read(frame - 1));
+        progress.frameDone(frame + 1);
+    }
+    if (frame > 0)
+        deliver(readback.read(frame - 1));
+    while (auto pending = readback.collect())
+        deliver(std::move(pending));
+    throwIfInterrupted();
+    if (frame == 0)
+        throw CommandError("the input has no frames; nothing was written");
+    sink->finish();
+    progress.finish(frame, std::to_string(size.width) + "x" + std::to_string(size.height) + " -> " + options.output);
+    return kExitOk;
+}
+
+}  // namespace fractalume::tool
