@@ -27,7 +27,11 @@ CommandResult runFractalume(const std::vector<std::string>& arguments,
                             const std::vector<std::string>& extraEnvironment = {});
 
 // The same, started without waiting: for sending it a signal. Returns the process id.
-int startFractalume(const std::vector<std::string>& arguments, const std::string& stderrPath);
+int startFractalume(const std::vector<std::string>& arguments, const std::string& stderrPath,
+                    const std::vector<std::string>& extraEnvironment = {});
+// The command run by another program, as `launcher... fractalume arguments...` (prlimit, setpriv).
+CommandResult runFractalumeUnder(const std::vector<std::string>& launcher, const std::vector<std::string>& arguments,
+                                 const std::vector<std::string>& extraEnvironment = {});
 int waitForExit(int pid);
 
 std::string fractalumeCommand();

@@ -20,6 +20,7 @@
 #include "tools/fractalume/commands/Commands.h"
 #include "tools/fractalume/context/GlSession.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
+#include "tools/fractalume/effect/PluginLocation.h"
 #include "tools/fractalume/effect/PluginLog.h"
 
 namespace fractalume::tool {
@@ -357,7 +358,7 @@ void checkInContext(const host::PluginLibrary& library, const std::vector<Probed
 int runCheck(const CheckOptions& options) {
     auto library = host::PluginLibrary::open(options.plugin);
     if (!library)
-        throw CommandError(library.error());
+        throw CommandError(whyPluginDidNotLoad(options.plugin, library.error()));
     listenToPluginLog(*library);
     CheckReport report;
     report.record(true, "load",

@@ -56,9 +56,14 @@ int runRender(const RenderOptions& options) {
     const FrameSize size = options.size.value_or(source->size());
     requireRenderableSize(context, size, options.size ? "" : options.input);
 
+    // A count worked out from a video's duration is only an estimate: every frame the decoder
+    // delivers is rendered, and the estimate only paces the progress bar and the ramps.
+    const bool estimated = !options.frames && !source->isStill() && source->frameCountIsEstimate();
     const std::optional<int> frameCount = options.frames      ? options.frames
                                           : source->isStill() ? std::optional<int>(kDefaultStillFrames)
+                                          : estimated         ? std::nullopt
                                                               : source->frameCount();
+    const std::optional<int> expectedFrames = estimated ? source->frameCount() : frameCount;
     const double fps = options.fps.value_or(source->framesPerSecond() > 0 ? source->framesPerSecond() : kDefaultFps);
     const OutputKind kind = outputKindOf(options.output);
 
@@ -86,7 +91,7 @@ int runRender(const RenderOptions& options) {
     }
 
     AsyncReadback readback(size.width, size.height);
-    ProgressReport progress(frameCount);
+    ProgressReport progress(expectedFrames, estimated);
     // A single picture is read back once, at the last frame, when the count is known.
     const bool everyFrame = kind != OutputKind::LastFrame || !frameCount;
     int written = 0;
@@ -105,7 +110,7 @@ int runRender(const RenderOptions& options) {
             loop.uploadInput(picture);
         }
         if (!ramps.empty()) {
-            const int last = frameCount.value_or(frame + 1) - 1;
+            const int last = std::max(expectedFrames.value_or(frame + 1), frame + 1) - 1;
             const float t = last > 0 ? std::min(1.0f, static_cast<float>(frame) / static_cast<float>(last)) : 0.0f;
             for (const auto& ramp : ramps)
                 loop.setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);

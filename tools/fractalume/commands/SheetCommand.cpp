@@ -131,6 +131,9 @@ int runSheet(const SheetOptions& options) {
                 instance.setParameter(companion.index, companion.value);
             instance.setParameter(parameter.index, value);
             for (int frame = 0; frame < options.frames; ++frame) {
+                // A tile may take many frames (--frames is up to 999999999): a stop is looked
+                // for at each.
+                throwIfInterrupted();
                 instance.setTime(frame / 30.0);
                 if (instance.processFrame(*input, *target) != FF_SUCCESS)
                     throw CommandError("the plugin failed to render a tile of '" + parameter.name + "'");

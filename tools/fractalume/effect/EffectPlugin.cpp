@@ -9,6 +9,7 @@
 #include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/cli/NearestName.h"
 #include "tools/fractalume/cli/TextCase.h"
+#include "tools/fractalume/effect/PluginLocation.h"
 #include "tools/fractalume/effect/PluginLog.h"
 
 namespace fractalume::tool {
@@ -102,7 +103,7 @@ std::string parameterTypeName(FFUInt32 type) {
 EffectPlugin EffectPlugin::load(const std::string& path) {
     auto host = host::PluginHost::open(path);
     if (!host)
-        throw CommandError(host.error());
+        throw CommandError(whyPluginDidNotLoad(path, host.error()));
     listenToPluginLog(host->library());
     return EffectPlugin(std::move(host).value());
 }

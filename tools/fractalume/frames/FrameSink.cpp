@@ -22,6 +22,7 @@
 #include "tools/fractalume/system/Interrupt.h"
 #include "tools/fractalume/system/TemporaryFile.h"
 #include "tools/fractalume/system/ThreadPriority.h"
+#include "tools/fractalume/system/ThreadStart.h"
 
 namespace fractalume::tool {
 namespace {
@@ -84,23 +85,15 @@ public:
             throw usageError("output '" + pattern + "': frame sequences are written as PNG, so end it in .png");
         requireWritableFolderOf(pattern_.fileName(0));
         removeAbandonedTemporaries(pattern_.fileName(0));
-        for (int i = 0; i < threads; ++i) {
-            workers_.emplace_back([this] {
-                blockInterruptSignals();
-                runCurrentThreadWhenIdle();
-                while (auto item = queue_.pop()) {
-                    try {
-                        TemporaryFile temporary(pattern_.fileName(item->index));
-                        writePngFile(item->frame, temporary);
-                        FrameBufferPool::shared().giveBack(std::move(item->frame.bytes));
-                        std::lock_guard<std::mutex> lock(writtenMutex_);
-                        written_.push_back(std::move(temporary));
-                    } catch (...) {
-                        failures_.record(std::current_exception());
-                        queue_.abandon();
-                    }
-                }
-            });
+        // Workers already started are stopped and joined when a later one cannot start: a thread
+        // still joinable as the constructor fails would end the process.
+        try {
+            for (int i = 0; i < threads; ++i)
+                workers_.push_back(startThread([this] { encodeFrames(); }));
+        } catch (...) {
+            queue_.abandon();
+            join();
+            throw;
         }
     }
     ~SequenceSink() override {
@@ -129,6 +122,22 @@ public:
     }
 
 private:
+    void encodeFrames() {
+        blockInterruptSignals();
+        runCurrentThreadWhenIdle();
+        while (auto item = queue_.pop()) {
+            try {
+                TemporaryFile temporary(pattern_.fileName(item->index));
+                writePngFile(item->frame, temporary);
+                FrameBufferPool::shared().giveBack(std::move(item->frame.bytes));
+                std::lock_guard<std::mutex> lock(writtenMutex_);
+                written_.push_back(std::move(temporary));
+            } catch (...) {
+                failures_.record(std::current_exception());
+                queue_.abandon();
+            }
+        }
+    }
     void join() {
         for (auto& worker : workers_)
             if (worker.joinable())
@@ -199,7 +208,7 @@ public:
         arguments.push_back(temporary_.path());
         encoder_ = std::make_unique<ChildProcess>(arguments, ChildProcess::Pipe::WriteToChild);
         lowerProcessPriority(encoder_->pid());
-        writer_ = std::thread([this] {
+        writer_ = startThread([this] {
             blockInterruptSignals();
             while (auto frame = queue_.pop()) {
                 if (!writeFully(encoder_->pipeDescriptor(), frame->bytes.data(), frame->bytes.size())) {
@@ -215,6 +224,8 @@ public:
     }
     ~VideoSink() override {
         queue_.abandon();
+        // An encoder that was stopped or hangs would hold the writer in its write.
+        encoder_->signalKill();
         if (writer_.joinable())
             writer_.join();
         encoder_->kill();
