@@ -65,14 +65,13 @@ TEST_P(DisguisedPictures, AreRefusedAtOnceWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DisguisedPictures,
-    ::testing::Values(
-        Disguised{"RadianceHdr",
-                  "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8 +X 8\n" + std::string("\x02\x02\x00\x08\xff\x00", 6) +
-                      std::string(64, '\x80'),
-                  "hang.png", "a Radiance HDR file named .png"},
-        Disguised{"Pnm", "P6\n4 4\n255\n" + std::string(48, '\x40'), "grey.png", "a PNM file named .png"},
-        Disguised{"Gif", "GIF89a" + std::string(64, '\0'), "still.jpg", "a GIF file named .jpg"},
-        Disguised{"Text", "hello, not a picture at all", "notes.jpeg", "not a JPEG file"}),
+    ::testing::Values(Disguised{"RadianceHdr",
+                                "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8 +X 8\n" +
+                                    std::string("\x02\x02\x00\x08\xff\x00", 6) + std::string(64, '\x80'),
+                                "hang.png", "a Radiance HDR file named .png"},
+                      Disguised{"Pnm", "P6\n4 4\n255\n" + std::string(48, '\x40'), "grey.png", "a PNM file named .png"},
+                      Disguised{"Gif", "GIF89a" + std::string(64, '\0'), "still.jpg", "a GIF file named .jpg"},
+                      Disguised{"Text", "hello, not a picture at all", "notes.jpeg", "not a JPEG file"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(DisguisedPictures, AJpegNamedPngIsNamedAsOne) {
@@ -99,9 +98,10 @@ TEST(VideoWithoutAFrameCount, RendersEveryFrameTheDecoderDelivers) {
     std::string joined;
     for (int clip = 0; clip < 3; ++clip) {
         const std::string path = folder.path("clip" + std::to_string(clip) + ".ts");
-        const std::string make = "ffmpeg -v error -f lavfi -i testsrc=size=64x36:rate=30 -frames:v 30 -c:v mpeg2video "
-                                 "-f mpegts '" +
-                                 path + "'";
+        const std::string make =
+            "ffmpeg -v error -f lavfi -i testsrc=size=64x36:rate=30 -frames:v 30 -c:v mpeg2video "
+            "-f mpegts '" +
+            path + "'";
         ASSERT_EQ(std::system(make.c_str()), 0);
         joined += readFile(path);
     }

@@ -200,7 +200,8 @@ TEST(HelpAnywhere, IsTheSubcommandHelp) {
                                                       {"sheet", "--tile-size", "--help"}}) {
         const CommandResult result = runFractalume(arguments);
         EXPECT_EQ(result.exitStatus, 0) << arguments[1] << ": " << result.err;
-        EXPECT_NE(result.out.find("Usage: " + arguments[0]), std::string::npos) << arguments[1] << ": " << result.out;
+        EXPECT_NE(result.out.find("Usage: fractalume " + arguments[0]), std::string::npos)
+            << arguments[1] << ": " << result.out;
         EXPECT_EQ(result.err, "");
     }
 }

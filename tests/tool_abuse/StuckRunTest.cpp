@@ -80,9 +80,7 @@ protected:
         ASSERT_EQ(clip.exitStatus, 0) << clip.err;
         writeScript(folder.path("bin/ffmpeg"), "sleep 600 &\necho $! > '" + folder.path("sleeper.pid") + "'\nwait\n");
     }
-    std::vector<std::string> standInPath() const {
-        return {"PATH=" + folder.path("bin") + ":" + std::getenv("PATH")};
-    }
+    std::vector<std::string> standInPath() const { return {"PATH=" + folder.path("bin") + ":" + std::getenv("PATH")}; }
     ScratchFolder folder;
 };
 
@@ -108,12 +106,12 @@ TEST(StoppedEncoder, RenderToAVideoEndsOnCtrlCAndLeavesNothing) {
     std::filesystem::create_directory(folder.path("bin"));
     // The real encoder, started through a script that tells its process id.
     const std::string real = "/usr/bin/ffmpeg";
-    writeScript(folder.path("bin/ffmpeg"), "echo $$ > '" + folder.path("encoder.pid") + "'\nexec " + real + " \"$@\"\n");
+    writeScript(folder.path("bin/ffmpeg"),
+                "echo $$ > '" + folder.path("encoder.pid") + "'\nexec " + real + " \"$@\"\n");
     const std::string output = folder.path("out/long.mp4");
     std::filesystem::create_directory(folder.path("out"));
     const int pid = startFractalume({"render", "-o", output, "--size", "128x72", "--frames", "100000"},
-                                    folder.path("err.txt"),
-                                    {"PATH=" + folder.path("bin") + ":" + std::getenv("PATH")});
+                                    folder.path("err.txt"), {"PATH=" + folder.path("bin") + ":" + std::getenv("PATH")});
     ASSERT_GT(pid, 0);
     const pid_t encoder = pidInFile(folder.path("encoder.pid"));
     ASSERT_GT(encoder, 0) << readFile(folder.path("err.txt"));
@@ -129,9 +127,9 @@ TEST(StoppedEncoder, RenderToAVideoEndsOnCtrlCAndLeavesNothing) {
 
 TEST(LongSheet, StopsWithinAMomentOfSigterm) {
     ScratchFolder folder;
-    const int pid = startFractalume(
-        {"sheet", "-o", folder.path("sheet.png"), "--tile-size", "16x9", "--frames", "999999999"},
-        folder.path("err.txt"));
+    const int pid =
+        startFractalume({"sheet", "-o", folder.path("sheet.png"), "--tile-size", "16x9", "--frames", "999999999"},
+                        folder.path("err.txt"));
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(1500ms);
     kill(pid, SIGTERM);
