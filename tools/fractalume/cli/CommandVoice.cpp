@@ -19,6 +19,13 @@ void warn(const std::string& message) {
     std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), message.c_str());
 }
 
+std::string helpExamples(const std::vector<std::string>& commandLines) {
+    std::string text = "Examples:";
+    for (const auto& line : commandLines)
+        text += "\n  " + line;
+    return text;
+}
+
 std::string printable(const std::string& text, std::size_t maxLength) {
     std::string shown;
     for (std::size_t at = 0; at < text.size(); ++at) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace fractalume::tool {
 
@@ -11,6 +12,9 @@ const std::string& commandName();
 
 // One line on standard error: "fractalume render: warning: <message>".
 void warn(const std::string& message);
+
+// The end of a subcommand's help: "Examples:" and one command line per line.
+std::string helpExamples(const std::vector<std::string>& commandLines);
 
 // Text from a file or a plugin made fit for a one-line message: control characters (NUL, a
 // newline) shown as \uXXXX escapes, and a long text cut to its first maxLength characters.

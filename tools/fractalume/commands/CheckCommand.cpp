@@ -2,9 +2,12 @@
 // probe a host makes, then in a compatibility and in a core-profile context (or the one asked
 // for) an instance, parameters set and read back, frames at two sizes into a viewport inside a
 // larger framebuffer, the GL state handed back, and the teardown.
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/Framebuffer.h"
@@ -16,6 +19,7 @@
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/commands/CheckReport.h"
 #include "tools/fractalume/commands/Commands.h"
 #include "tools/fractalume/context/GlSession.h"
@@ -174,7 +178,7 @@ std::vector<ProbedParameter> checkProbe(const host::PluginLibrary& library, Chec
         if (groupAnswer == FF_SUCCESS && (strnlen(group, 32) == 32 || group[32] != '#'))
             problems.push_back("group text overruns the host's buffer");
 
-        std::string detail = quoted(name) + ", " + parameterTypeName(type);
+        std::string detail = quoted(std::string(name)) + ", " + parameterTypeName(type);
         if (hasFloatValue(type))
             detail += ", default " + std::to_string(defaultValue);
         for (const auto& problem : problems)
@@ -385,6 +389,32 @@ int runCheck(const CheckOptions& options) {
     std::printf("%d checks, %d failed: %s\n", report.checks(), report.failures(),
                 report.allHeld() ? "the plugin conforms" : "the plugin does not conform");
     return report.allHeld() ? kExitOk : kExitFailure;
+}
+
+void addCheckCommand(CLI::App& app, CommandRun& run) {
+    struct Arguments {
+        CheckOptions options;
+        std::string profile;
+    };
+    auto arguments = std::make_shared<Arguments>();
+    auto* command = app.add_subcommand("check", "Conformance run of any FFGL 2 effect plugin");
+    command->footer(helpExamples(
+        {"fractalume check build/QIRVFractalume.so", "fractalume check --plugin Other.so --profile core"}));
+    // The plugin is the one word check takes; --plugin is taken too, as every other subcommand takes it.
+    command->add_option("plugin,--plugin", arguments->options.plugin, "the FFGL plugin (.so) to check")
+        ->required()
+        ->type_name("FILE");
+    command
+        ->add_option("--profile", arguments->profile,
+                     "run the GL checks in this profile only: compat or core (default: both)")
+        ->type_name("compat|core");
+    command->callback([arguments, &run] {
+        run = [arguments] {
+            if (!arguments->profile.empty())
+                arguments->options.profiles = {parseProfile(arguments->profile)};
+            return runCheck(arguments->options);
+        };
+    });
 }
 
 }  // namespace fractalume::tool

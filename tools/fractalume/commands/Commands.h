@@ -2,11 +2,16 @@
 // CommandError, which main turns into one line on standard error.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/fractalume/cli/ArgumentValues.h"
+
+namespace CLI {
+class App;
+}
 
 namespace fractalume::tool {
 
@@ -55,6 +60,21 @@ struct CheckOptions {
     // The GL part of the check runs in each profile listed, in this order.
     std::vector<host::GlProfile> profiles{host::GlProfile::Compatibility, host::GlProfile::Core};
 };
+
+// What main runs once the command line is parsed: the chosen subcommand, its values checked.
+using CommandRun = std::function<int()>;
+
+// Each adds its subcommand, with all its options, to the app; when the line names that
+// subcommand, parsing sets `run` to what checks its values and runs it.
+void addInfoCommand(CLI::App& app, CommandRun& run);
+void addRenderCommand(CLI::App& app, CommandRun& run);
+void addSheetCommand(CLI::App& app, CommandRun& run);
+void addPreviewCommand(CLI::App& app, CommandRun& run);
+void addCheckCommand(CLI::App& app, CommandRun& run);
+
+// The help of the --profile option of render, sheet and preview.
+inline const char* const kProfileHelp =
+    "GL context: compat (compatibility profile, the default) or core (4.1 core profile)";
 
 int runInfo(const InfoOptions& options);
 int runRender(const RenderOptions& options);

@@ -1,5 +1,8 @@
 // fractalume info: the plugin as a host sees it before making an instance.
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/cli/CommandVoice.h"
@@ -65,6 +68,15 @@ int runInfo(const InfoOptions& options) {
             "\nParameters that take no number (text, file, buffer) keep the plugin's own value in render, "
             "sheet and preview.\n");
     return kExitOk;
+}
+
+void addInfoCommand(CLI::App& app, CommandRun& run) {
+    auto options = std::make_shared<InfoOptions>();
+    auto* command = app.add_subcommand("info", "Show the plugin's identity, capabilities and parameters");
+    command->footer(helpExamples({"fractalume info", "fractalume info --plugin other/Effect.so"}));
+    command->add_option("--plugin", options->plugin, "FFGL plugin (.so); default: the Fractalume plugin")
+        ->type_name("FILE");
+    command->callback([options, &run] { run = [options] { return runInfo(*options); }; });
 }
 
 }  // namespace fractalume::tool

@@ -1,11 +1,14 @@
 // fractalume render: input frames through the effect, in order, into an image, a sequence or a
 // video. The GL thread only uploads, renders and starts readbacks; decoding and encoding run on
 // other threads, so writing the output costs the effect as little time as possible.
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "host/Texture.h"
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/cli/ProgressReport.h"
 #include "tools/fractalume/commands/Commands.h"
 #include "tools/fractalume/context/GlSession.h"
@@ -131,6 +134,73 @@ int runRender(const RenderOptions& options) {
     sink->finish();
     progress.finish(frame, std::to_string(size.width) + "x" + std::to_string(size.height) + " -> " + options.output);
     return kExitOk;
+}
+
+void addRenderCommand(CLI::App& app, CommandRun& run) {
+    // Values that need the syntax checks of ArgumentValues.h, collected as typed text first.
+    struct Arguments {
+        RenderOptions options;
+        std::string size;
+        std::string frames;
+        std::string fps;
+        std::string profile;
+        std::vector<std::string> settings;
+        std::vector<std::string> ramps;
+    };
+    auto arguments = std::make_shared<Arguments>();
+    RenderOptions& options = arguments->options;
+    auto* command = app.add_subcommand("render", "Run frames through the effect into an image, sequence or video");
+    command->footer(
+        helpExamples({"fractalume render -o card.png --size 640x360 --set \"Cell Spin=0.4\"",
+                      "fractalume render -i clip.mp4 -o clip-fx.mp4 --animate \"Hue=0:0.5\"",
+                      "fractalume render -i photo.jpg -o frames/%04d.png --frames 120 --preset look.json"}));
+    command
+        ->add_option("-i,--input", options.input,
+                     "PNG/JPEG still, numbered sequence (frames/%04d.png) or video; default: a test card")
+        ->type_name("FILE");
+    command->add_option("-o,--output", options.output, "out.png (last frame), frames/%04d.png, or .mp4/.webm/.gif")
+        ->required()
+        ->type_name("FILE");
+    command->add_option("--size", arguments->size, "WIDTHxHEIGHT of the output (default: the input's, 1280x720)")
+        ->type_name("WxH");
+    command->add_option("--frames", arguments->frames, "number of frames (default: all, or 60 for a still)")
+        ->type_name("N");
+    command
+        ->add_option("--fps", arguments->fps,
+                     "frame rate of a video output, 0.01 to 1000 (default: the input's, or 30)")
+        ->type_name("FPS");
+    command->add_option("--preset", options.preset, "JSON file of parameter values (as preview's 'p' saves)")
+        ->type_name("FILE");
+    command->add_option("--set", arguments->settings, "NAME=VALUE: a parameter by display name or index")
+        ->allow_extra_args(false)
+        ->type_name("NAME=VALUE");
+    command->add_option("--animate", arguments->ramps, "NAME=FROM:TO: ramp a parameter over the frames")
+        ->allow_extra_args(false)
+        ->type_name("NAME=FROM:TO");
+    command->add_option("--encoder-threads", options.encoderThreads, "PNG encoder threads (default: automatic)")
+        ->group("")
+        ->type_name("N");
+    command->add_option("--plugin", options.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin")
+        ->type_name("FILE");
+    command->add_option("--profile", arguments->profile, kProfileHelp)->type_name("compat|core");
+    command->callback([arguments, command, &run] {
+        run = [arguments, command] {
+            RenderOptions& options = arguments->options;
+            if (!arguments->size.empty())
+                options.size = parseFrameSize(arguments->size);
+            if (command->count("--frames") > 0)
+                options.frames = parseCount(arguments->frames, "--frames");
+            if (command->count("--fps") > 0)
+                options.fps = parseFrameRate(arguments->fps, "--fps");
+            if (!arguments->profile.empty())
+                options.profile = parseProfile(arguments->profile);
+            for (const auto& text : arguments->settings)
+                options.settings.push_back(parseSetting(text));
+            for (const auto& text : arguments->ramps)
+                options.ramps.push_back(parseRamp(text));
+            return runRender(options);
+        };
+    });
 }
 
 }  // namespace fractalume::tool

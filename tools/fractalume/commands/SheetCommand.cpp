@@ -2,15 +2,19 @@
 // parameters at their defaults (but for the few companions a row needs to show anything, named
 // in a caption under the row); each tile is a fresh instance run for enough frames that the
 // animation and the trails show, then labelled with the parameter's name and value.
+#include <CLI/CLI.hpp>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "host/Framebuffer.h"
 #include "host/ImageFile.h"
 #include "host/Texture.h"
 #include "host/TextureTransfer.h"
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/commands/Commands.h"
 #include "tools/fractalume/commands/SheetCompanions.h"
 #include "tools/fractalume/commands/SheetLabels.h"
@@ -155,6 +159,45 @@ int runSheet(const SheetOptions& options) {
     std::fprintf(stderr, "wrote %s: %d parameters x %d values, %dx%d tiles after %d frames\n", options.output.c_str(),
                  rows, kColumns, tileSize.width, tileSize.height, options.frames);
     return kExitOk;
+}
+
+void addSheetCommand(CLI::App& app, CommandRun& run) {
+    struct Arguments {
+        SheetOptions options;
+        std::string tileSize;
+        std::string frames;
+        std::string profile;
+    };
+    auto arguments = std::make_shared<Arguments>();
+    SheetOptions& options = arguments->options;
+    auto* command = app.add_subcommand("sheet", "One picture of what every parameter does");
+    command->footer(
+        helpExamples({"fractalume sheet -o sheet.png",
+                      "fractalume sheet -i photo.jpg -o sheet.png --tile-size 320x180 --preset look.json"}));
+    command->add_option("-o,--output", options.output, "the sheet, a .png")->required()->type_name("FILE");
+    command->add_option("-i,--input", options.input, "input picture or video (default: a test card)")
+        ->type_name("FILE");
+    command->add_option("--plugin", options.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin")
+        ->type_name("FILE");
+    command->add_option("--preset", options.preset, "parameter values of every tile but the row's own")
+        ->type_name("FILE");
+    command->add_option("--tile-size", arguments->tileSize, "WIDTHxHEIGHT of each tile (default 160x90)")
+        ->type_name("WxH");
+    command->add_option("--frames", arguments->frames, "frames rendered before each tile is taken (default 30)")
+        ->type_name("N");
+    command->add_option("--profile", arguments->profile, kProfileHelp)->type_name("compat|core");
+    command->callback([arguments, command, &run] {
+        run = [arguments, command] {
+            SheetOptions& options = arguments->options;
+            if (!arguments->tileSize.empty())
+                options.tileSize = parseFrameSize(arguments->tileSize);
+            if (command->count("--frames") > 0)
+                options.frames = parseCount(arguments->frames, "--frames");
+            if (!arguments->profile.empty())
+                options.profile = parseProfile(arguments->profile);
+            return runSheet(options);
+        };
+    });
 }
 
 }  // namespace fractalume::tool
