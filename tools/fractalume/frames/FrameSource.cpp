@@ -293,7 +293,12 @@ public:
         reader_.join();
     }
     bool next(FramePixels& frame) override {
-        auto item = queue_.pop();
+        auto item = queue_.popUnlessStopped();
+        // Stopped while the reader may still be running: its failure is not ours to read yet.
+        if (!item && stopRequested()) {
+            throwIfInterrupted();
+            return false;
+        }
         if (!item) {
             if (failure_)
                 std::rethrow_exception(failure_);
