@@ -66,10 +66,15 @@ void writeScript(const std::string& path, const std::string& body) {
     chmod(path.c_str(), 0755);
 }
 
-// A stand-in `ffmpeg`, first on PATH, that hangs the way a camera without a producer or a dead
-// network mount does: it delivers nothing and never ends. It is a script whose own child does the
-// waiting, so a run that ends only the script leaves that child behind.
-class HungDecoder : public ::testing::TestWithParam<int> {
+// A stand-in `ffmpeg` or `ffprobe`, first on PATH, that hangs the way a camera without a
+// producer or a dead network mount does: it delivers nothing and never ends. It is a script whose
+// own child does the waiting, so a run that ends only the script leaves that child behind.
+struct Hang {
+    const char* program;
+    int signal;
+};
+
+class HungDecoder : public ::testing::TestWithParam<Hang> {
 protected:
     void SetUp() override {
         if (!haveProgram("ffmpeg"))
@@ -78,7 +83,8 @@ protected:
         const CommandResult clip =
             runFractalume({"render", "-o", folder.path("clip.mp4"), "--size", "64x36", "--frames", "10"});
         ASSERT_EQ(clip.exitStatus, 0) << clip.err;
-        writeScript(folder.path("bin/ffmpeg"), "sleep 600 &\necho $! > '" + folder.path("sleeper.pid") + "'\nwait\n");
+        writeScript(folder.path("bin/") + GetParam().program,
+                    "sleep 600 &\necho $! > '" + folder.path("sleeper.pid") + "'\nwait\n");
     }
     std::vector<std::string> standInPath() const { return {"PATH=" + folder.path("bin") + ":" + std::getenv("PATH")}; }
     ScratchFolder folder;
@@ -91,13 +97,17 @@ TEST_P(HungDecoder, RenderEndsAtOnceOnTheSignalAndEndsTheDecoder) {
     const pid_t sleeper = pidInFile(folder.path("sleeper.pid"));
     ASSERT_GT(sleeper, 0) << "the stand-in decoder did not start: " << readFile(folder.path("err.txt"));
     std::this_thread::sleep_for(300ms);
-    kill(pid, GetParam());
+    kill(pid, GetParam().signal);
     EXPECT_EQ(exitWithin(pid, 5s), 130) << readFile(folder.path("err.txt"));
     EXPECT_TRUE(processIsGone(sleeper)) << "the decoder's child outlived the run";
     EXPECT_FALSE(std::filesystem::exists(folder.path("out.png")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, HungDecoder, ::testing::Values(SIGINT, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(Programs, HungDecoder,
+                         ::testing::Values(Hang{"ffmpeg", SIGINT}, Hang{"ffmpeg", SIGTERM}, Hang{"ffprobe", SIGINT}),
+                         [](const auto& info) {
+                             return std::string(info.param.program) + (info.param.signal == SIGINT ? "Int" : "Term");
+                         });
 
 TEST(StoppedEncoder, RenderToAVideoEndsOnCtrlCAndLeavesNothing) {
     if (!haveProgram("ffmpeg"))

@@ -69,14 +69,14 @@ TEST(PreviewInput, AFrameThatCannotBeReadForAWhileKeepsThePreviewRunning) {
 
     // Rewritten in place, as a program that renders the sequence does it.
     writeFile(frames + "/0001.png", "half a picture");
-    ASSERT_TRUE(waitFor([&] { return session.errors().find("waiting for frames and trying again") != std::string::npos; }))
-        << session.errors();
+    ASSERT_TRUE(waitFor([&] {
+        return session.errors().find("waiting for frames and trying again") != std::string::npos;
+    })) << session.errors();
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(kill(session.pid(), 0), 0) << "the preview ended: " << session.errors();
     EXPECT_EQ(session.previewWindowCount(), 1);
     writeFile(frames + "/0001.png", kept);
-    EXPECT_TRUE(waitFor([&] { return session.errors().find("reads again") != std::string::npos; }))
-        << session.errors();
+    EXPECT_TRUE(waitFor([&] { return session.errors().find("reads again") != std::string::npos; })) << session.errors();
 
     session.press("Escape");
     EXPECT_EQ(session.waitForExit(), 0) << session.errors();

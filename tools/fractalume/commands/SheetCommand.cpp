@@ -125,15 +125,15 @@ int runSheet(const SheetOptions& options) {
             const float value = kColumnValues[column];
             host::PluginInstance instance = plugin.instantiate(tileSize.width, tileSize.height);
             for (const auto& setting : base)
-                instance.setParameter(setting.index, setting.value);
+                plugin.sendValue(instance, setting.index, setting.value);
             if (row == 0 && column == 0) {
                 for (const auto& setting : base)
                     plugin.warnIfOutOfRange(setting.index, setting.value, setting.source,
                                             instance.getParameter(setting.index));
             }
             for (const CompanionSetting& companion : companions)
-                instance.setParameter(companion.index, companion.value);
-            instance.setParameter(parameter.index, value);
+                plugin.sendValue(instance, companion.index, companion.value);
+            plugin.sendValue(instance, parameter.index, value);
             for (int frame = 0; frame < options.frames; ++frame) {
                 // A tile may take many frames (--frames is up to 999999999): a stop is looked
                 // for at each.

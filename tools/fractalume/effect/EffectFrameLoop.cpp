@@ -30,9 +30,7 @@ EffectFrameLoop::EffectFrameLoop(const EffectPlugin& plugin, FrameSize size, dou
       instance_(plugin.instantiate(size.width, size.height)) {}
 
 void EffectFrameLoop::setParameter(FFUInt32 index, float value) {
-    if (instance_.setParameter(index, value) != FF_SUCCESS)
-        throw CommandError("the plugin refused the value " + std::to_string(value) + " for '" +
-                           plugin_.parameters()[index].name + "'");
+    plugin_.sendValue(instance_, index, value);
 }
 
 void EffectFrameLoop::renderFrame(GLuint framebuffer) {

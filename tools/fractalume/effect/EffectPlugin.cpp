@@ -199,6 +199,12 @@ void EffectPlugin::requireEffect() const {
         throw CommandError("'" + path() + "' takes no input frame");
 }
 
+void EffectPlugin::sendValue(host::PluginInstance& instance, FFUInt32 index, float value) const {
+    if (instance.setParameter(index, value) != FF_SUCCESS)
+        throw CommandError("the plugin refused the value " + std::to_string(value) + " for '" +
+                           parameters_[index].name + "'");
+}
+
 host::PluginInstance EffectPlugin::instantiate(int width, int height) const {
     takePluginLog();
     auto instance = host_.instantiate(host::PixelRect{0, 0, width, height});

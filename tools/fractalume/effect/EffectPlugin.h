@@ -63,6 +63,10 @@ public:
     // Needs the GL context current.
     host::PluginInstance instantiate(int width, int height) const;
 
+    // Sends a value to an instance; a CommandError naming the parameter when the plugin refuses
+    // it. Every value a command sends goes through here, ramped, tiled or typed.
+    void sendValue(host::PluginInstance& instance, FFUInt32 index, float value) const;
+
 private:
     explicit EffectPlugin(host::PluginHost host);
 

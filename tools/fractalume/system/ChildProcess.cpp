@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,8 +107,10 @@ int ChildProcess::wait() {
     if (pid_ <= 0)
         return -1;
     int status = 0;
-    // A child that hangs or was stopped (SIGSTOP) would hold a plain waitpid for ever: look for
-    // its end a few times a second, and end it at once when the run is asked to stop.
+    // A child that hangs or was stopped (SIGSTOP) would hold a plain waitpid for ever: its end
+    // is polled for beside a stop of the run (through a pidfd, which becomes readable as the
+    // child ends; a few times a second where there is none), and a stop ends it at once.
+    const int ending = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
     for (;;) {
         const pid_t ended = waitpid(pid_, &status, WNOHANG);
         if (ended == pid_ || (ended < 0 && errno != EINTR))
@@ -118,8 +121,10 @@ int ChildProcess::wait() {
             }
             break;
         }
-        waitForDescriptor(-1, 0, 20);
+        waitForDescriptor(ending, POLLIN, ending >= 0 ? 200 : 20);
     }
+    if (ending >= 0)
+        close(ending);
     pid_ = -1;
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
