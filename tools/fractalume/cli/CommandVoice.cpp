@@ -30,6 +30,11 @@ std::string printable(const std::string& text, std::size_t maxLength) {
     std::string shown;
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (at == maxLength) {
+            // Cut before a letter of several bytes rather than through it.
+            while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xc0) == 0x80)
+                shown.pop_back();
+            if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xc0)
+                shown.pop_back();
             shown += "... (" + std::to_string(text.size()) + " bytes)";
             break;
         }
