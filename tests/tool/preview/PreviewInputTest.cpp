@@ -56,6 +56,22 @@ TEST(PreviewPresets, AreWrittenAsTheShortestNumbersAndReadBack) {
     EXPECT_NE(fromPreset.err.find("'Lucy' 1.5 is outside its range 0 to 1"), std::string::npos) << fromPreset.err;
 }
 
+// Text and file parameters take the address of a string: the preview sends them nothing, has no
+// slider for them and leaves them out of its presets.
+TEST(PreviewPresets, LeaveOutParametersThatTakeNoNumber) {
+    PreviewSession session;
+    session.start({"--plugin", tool_tests::textParameterPlugin(), "--size", "64x36", "--set", "Gain=0.8"});
+    ASSERT_TRUE(session.waitUntilShowing()) << session.errors();
+    const std::string preset = session.savePreset();
+    ASSERT_FALSE(preset.empty()) << session.output();
+    const std::string text = readFile(preset);
+    EXPECT_NE(text.find("\"Gain\": 0.8\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Caption"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Image"), std::string::npos) << text;
+    session.press("Escape");
+    EXPECT_EQ(session.waitForExit(), 0) << session.errors();
+}
+
 TEST(PreviewInput, AFrameThatCannotBeReadForAWhileKeepsThePreviewRunning) {
     PreviewSession session;
     const std::string frames = session.folder().path("seq");
