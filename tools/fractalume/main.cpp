@@ -60,63 +60,66 @@ std::string failureMessage(const CLI::App* app, const CLI::Error& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Render, preview and check FFGL 2 effect plugins (by default the Fractalume effect).", "fractalume"};
-    app.require_subcommand(1);
-    app.failure_message(failureMessage);
-    // Subcommands take their help flag from here as they are added.
-    app.set_help_flag("-h,--help", "show this help and exit");
-    app.footer(helpExamples({"fractalume render -o card.png --set Hue=0.3", "fractalume preview -i clip.mp4",
-                             "fractalume check QIRVFractalume.so"}));
-    app.set_version_flag("--version", "fractalume 1.0");
+    // Everything inside: a failure anywhere, building the command line included, is one line.
+    try {
+        CLI::App app{"Render, preview and check FFGL 2 effect plugins (by default the Fractalume effect).",
+                     "fractalume"};
+        app.require_subcommand(1);
+        app.failure_message(failureMessage);
+        // Subcommands take their help flag from here as they are added.
+        app.set_help_flag("-h,--help", "show this help and exit");
+        app.footer(helpExamples({"fractalume render -o card.png --set Hue=0.3", "fractalume preview -i clip.mp4",
+                                 "fractalume check QIRVFractalume.so"}));
+        app.set_version_flag("--version", "fractalume 1.0");
 
-    CommandRun run;
-    addInfoCommand(app, run);
-    addRenderCommand(app, run);
-    addSheetCommand(app, run);
-    addPreviewCommand(app, run);
-    addCheckCommand(app, run);
+        CommandRun run;
+        addInfoCommand(app, run);
+        addRenderCommand(app, run);
+        addSheetCommand(app, run);
+        addPreviewCommand(app, run);
+        addCheckCommand(app, run);
 
-    // A word where the subcommand goes that names none: say so, rather than that one is missing.
-    if (argc > 1 && argv[1][0] != '-' &&
-        app.get_subcommands([&](CLI::App* command) { return command->get_name() == argv[1]; }).empty()) {
-        const std::string nearest = nearestName(argv[1], {"info", "render", "sheet", "preview", "check"});
-        std::fprintf(
-            stderr, "fractalume: unknown subcommand '%s'; %s (fractalume --help)\n", printable(argv[1]).c_str(),
-            nearest.empty() ? "use info, render, sheet, preview or check" : ("did you mean " + nearest + "?").c_str());
-        return kExitUsage;
-    }
-    if (argc > 1 && argv[1][0] != '-')
-        setCommandName(std::string("fractalume ") + argv[1]);
-    // Help asked for anywhere, even where an option expects its value ("render --set --help"),
-    // is help: nothing else on the line is checked.
-    for (int index = 1; index < argc; ++index) {
-        const std::string word = argv[index];
-        if (word != "--help" && word != "-h")
-            continue;
-        if (argc > 1 && argv[1][0] != '-') {
-            std::fputs(app.get_subcommand(argv[1])->help(app.get_name()).c_str(), stdout);
-        } else {
-            std::fputs(app.help().c_str(), stdout);
+        // A word where the subcommand goes that names none: say so, rather than that one is missing.
+        if (argc > 1 && argv[1][0] != '-' &&
+            app.get_subcommands([&](CLI::App* command) { return command->get_name() == argv[1]; }).empty()) {
+            const std::string nearest = nearestName(argv[1], {"info", "render", "sheet", "preview", "check"});
+            std::fprintf(stderr, "fractalume: unknown subcommand '%s'; %s (fractalume --help)\n",
+                         printable(argv[1]).c_str(),
+                         nearest.empty() ? "use info, render, sheet, preview or check"
+                                         : ("did you mean " + nearest + "?").c_str());
+            return kExitUsage;
         }
-        return kExitOk;
-    }
+        if (argc > 1 && argv[1][0] != '-')
+            setCommandName(std::string("fractalume ") + argv[1]);
+        // Help asked for anywhere, even where an option expects its value ("render --set --help"),
+        // is help: nothing else on the line is checked.
+        for (int index = 1; index < argc; ++index) {
+            const std::string word = argv[index];
+            if (word != "--help" && word != "-h")
+                continue;
+            if (argc > 1 && argv[1][0] != '-') {
+                std::fputs(app.get_subcommand(argv[1])->help(app.get_name()).c_str(), stdout);
+            } else {
+                std::fputs(app.help().c_str(), stdout);
+            }
+            return kExitOk;
+        }
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
-    } catch (const CLI::CallForAllHelp& help) {
-        return app.exit(help);
-    } catch (const CLI::CallForVersion& version) {
-        return app.exit(version);
-    } catch (const CLI::ParseError& error) {
-        app.exit(error);
-        return kExitUsage;
-    }
-    if (!run)
-        return kExitUsage;
+        try {
+            app.parse(argc, argv);
+        } catch (const CLI::CallForHelp& help) {
+            return app.exit(help);
+        } catch (const CLI::CallForAllHelp& help) {
+            return app.exit(help);
+        } catch (const CLI::CallForVersion& version) {
+            return app.exit(version);
+        } catch (const CLI::ParseError& error) {
+            app.exit(error);
+            return kExitUsage;
+        }
+        if (!run)
+            return kExitUsage;
 
-    try {
         return run();
     } catch (const CommandError& error) {
         std::fprintf(stderr, "%s: %s\n", commandName().c_str(), error.what());

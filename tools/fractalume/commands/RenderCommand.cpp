@@ -11,12 +11,13 @@
 #include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/cli/ProgressReport.h"
 #include "tools/fractalume/commands/Commands.h"
-#include "tools/fractalume/context/GlSession.h"
+#include "tools/fractalume/context/OpenContext.h"
+#include "tools/fractalume/context/SizeLimits.h"
 #include "tools/fractalume/effect/AsyncReadback.h"
-#include "tools/fractalume/effect/EffectFrameLoop.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
 #include "tools/fractalume/effect/PluginLocation.h"
 #include "tools/fractalume/effect/Preset.h"
+#include "tools/fractalume/effect/RunningEffect.h"
 #include "tools/fractalume/frames/FrameSink.h"
 #include "tools/fractalume/frames/FrameSource.h"
 #include "tools/fractalume/system/Interrupt.h"
@@ -78,18 +79,18 @@ int runRender(const RenderOptions& options) {
     sinkOptions.encoderThreads = options.encoderThreads;
     std::unique_ptr<FrameSink> sink = openFrameSink(sinkOptions);
 
-    EffectFrameLoop loop(plugin, size, fps);
+    RunningEffect effect(plugin, size, fps);
     for (const auto& setting : settings) {
-        loop.setParameter(setting.index, setting.value);
+        effect.setParameter(setting.index, setting.value);
         plugin.warnIfOutOfRange(setting.index, setting.value, setting.source,
-                                loop.instance().getParameter(setting.index));
+                                effect.instance().getParameter(setting.index));
     }
     // Each end of a ramp is sent once before the first frame, so that the plugin's answer to an
     // end outside the range can be told; the first frame sets the ramp's own start.
     for (const auto& ramp : ramps) {
         for (const float end : {ramp.from, ramp.to}) {
-            loop.setParameter(ramp.index, end);
-            plugin.warnIfOutOfRange(ramp.index, end, "--animate", loop.instance().getParameter(ramp.index));
+            effect.setParameter(ramp.index, end);
+            plugin.warnIfOutOfRange(ramp.index, end, "--animate", effect.instance().getParameter(ramp.index));
         }
     }
 
@@ -110,15 +111,15 @@ int runRender(const RenderOptions& options) {
         if (frame == 0 || !source->isStill()) {
             if (!source->next(picture))
                 break;
-            loop.uploadInput(picture);
+            effect.uploadInput(picture);
         }
         if (!ramps.empty()) {
             const int last = std::max(expectedFrames.value_or(frame + 1), frame + 1) - 1;
             const float t = last > 0 ? std::min(1.0f, static_cast<float>(frame) / static_cast<float>(last)) : 0.0f;
             for (const auto& ramp : ramps)
-                loop.setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
+                effect.setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
         }
-        loop.renderFrame(readback.target(frame));
+        effect.renderFrame(readback.target(frame));
         // The previous frame is read now that this one is queued behind it.
         if (everyFrame && frame > 0)
             deliver(readback.read(frame - 1));
