@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     " line 2: not valid JSON: number overflow parsing '1e400'"},
                       HostilePreset{"NulInAKey", std::string("{\"parameters\": {\"Hu\\u0000e\": 0.5}}"),
                                     " line 1: unknown parameter 'Hu\\u0000e'; did you mean 'Hue'? valid names: Lucy, "},
-                      HostilePreset{"JunkAfterANul", std::string("{\"parameters\": {\"Hue\": 0.5}}\n\0junk", 35),
+                      HostilePreset{"JunkAfterANul", std::string("{\"parameters\": {\"Hue\": 0.5}}\n") + '\0' + "junk",
                                     " line 2: not valid JSON: a NUL byte in the text"},
                       HostilePreset{"JunkAfterTheDocument", "{\"parameters\": {\"Hue\": 0.5}}\n}junk",
                                     " line 2: not valid JSON: syntax error while parsing value"},

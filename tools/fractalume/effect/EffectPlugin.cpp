@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -182,7 +183,12 @@ void EffectPlugin::warnIfOutOfRange(FFUInt32 index, float value, const std::stri
     if (value >= minimum && value <= maximum)
         return;
     std::string outcome = "it is sent to the plugin unchanged, as a host sends it";
-    if (kept && std::memcmp(&*kept, &value, sizeof value) == 0)
+    const auto bitsOf = [](float number) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &number, sizeof bits);
+        return bits;
+    };
+    if (kept && bitsOf(*kept) == bitsOf(value))
         outcome += ", and the plugin keeps it as it is, unclamped";
     else if (kept)
         outcome += ", and the plugin keeps " + shortNumber(*kept) + " instead";
