@@ -11,6 +11,7 @@
 #include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/cli/ProgressReport.h"
 #include "tools/fractalume/commands/Commands.h"
+#include "tools/fractalume/commands/SharedOptions.h"
 #include "tools/fractalume/context/OpenContext.h"
 #include "tools/fractalume/context/SizeLimits.h"
 #include "tools/fractalume/effect/AsyncReadback.h"
@@ -172,18 +173,15 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
         ->type_name("FPS");
     command->add_option("--preset", options.preset, "JSON file of parameter values (as preview's 'p' saves)")
         ->type_name("FILE");
-    command->add_option("--set", arguments->settings, "NAME=VALUE: a parameter by display name or index")
-        ->allow_extra_args(false)
-        ->type_name("NAME=VALUE");
+    addSettingOption(*command, arguments->settings);
     command->add_option("--animate", arguments->ramps, "NAME=FROM:TO: ramp a parameter over the frames")
         ->allow_extra_args(false)
         ->type_name("NAME=FROM:TO");
     command->add_option("--encoder-threads", options.encoderThreads, "PNG encoder threads (default: automatic)")
         ->group("")
         ->type_name("N");
-    command->add_option("--plugin", options.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin")
-        ->type_name("FILE");
-    command->add_option("--profile", arguments->profile, kProfileHelp)->type_name("compat|core");
+    addPluginOption(*command, options.plugin);
+    addProfileOption(*command, arguments->profile);
     command->callback([arguments, command, &run] {
         run = [arguments, command] {
             RenderOptions& options = arguments->options;

@@ -16,6 +16,7 @@
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/commands/Commands.h"
+#include "tools/fractalume/commands/SharedOptions.h"
 #include "tools/fractalume/commands/SheetCompanions.h"
 #include "tools/fractalume/commands/SheetLabels.h"
 #include "tools/fractalume/context/OpenContext.h"
@@ -178,15 +179,14 @@ void addSheetCommand(CLI::App& app, CommandRun& run) {
     command->add_option("-o,--output", options.output, "the sheet, a .png")->required()->type_name("FILE");
     command->add_option("-i,--input", options.input, "input picture or video (default: a test card)")
         ->type_name("FILE");
-    command->add_option("--plugin", options.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin")
-        ->type_name("FILE");
+    addPluginOption(*command, options.plugin);
     command->add_option("--preset", options.preset, "parameter values of every tile but the row's own")
         ->type_name("FILE");
     command->add_option("--tile-size", arguments->tileSize, "WIDTHxHEIGHT of each tile (default 160x90)")
         ->type_name("WxH");
     command->add_option("--frames", arguments->frames, "frames rendered before each tile is taken (default 30)")
         ->type_name("N");
-    command->add_option("--profile", arguments->profile, kProfileHelp)->type_name("compat|core");
+    addProfileOption(*command, arguments->profile);
     command->callback([arguments, command, &run] {
         run = [arguments, command] {
             SheetOptions& options = arguments->options;
