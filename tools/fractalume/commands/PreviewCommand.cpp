@@ -161,7 +161,7 @@ private:
             file.commit();
             std::printf("saved %s (frame %d)\n", name.c_str(), still.frame);
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "fractalume: cannot save '%s': %s\n", name.c_str(), error.what());
+            std::fprintf(stderr, "%s: cannot save '%s': %s\n", commandName().c_str(), name.c_str(), error.what());
         }
         std::fflush(stdout);
     }
@@ -285,7 +285,7 @@ int runPreview(const PreviewOptions& options) {
                     std::printf("saved preset %s\n", name.c_str());
                 } catch (const std::exception& error) {
                     takenNames.erase(name);
-                    std::fprintf(stderr, "fractalume: %s\n", error.what());
+                    std::fprintf(stderr, "%s: %s\n", commandName().c_str(), error.what());
                 }
                 std::fflush(stdout);
                 break;

@@ -213,6 +213,12 @@ public:
             while (auto frame = queue_.pop()) {
                 if (!writeFully(encoder_->pipeDescriptor(), frame->bytes.data(), frame->bytes.size())) {
                     const int error = errno;
+                    // A write ended by an interrupt is no failure of the video: the run ends as
+                    // interrupted, which its own thread reports.
+                    if (interruptRequested()) {
+                        queue_.abandon();
+                        break;
+                    }
                     failures_.record(
                         std::make_exception_ptr(CommandError("cannot write video '" + temporary_.targetPath() +
                                                              "': " + encoderFailure(std::strerror(error)))));
@@ -238,7 +244,10 @@ public:
         queue_.close();
         writer_.join();
         failures_.rethrowIfAny();
+        throwIfInterrupted();
         const int status = encoder_->wait();
+        // An interrupt while ffmpeg finishes the file kills it.
+        throwIfInterrupted();
         if (status != 0)
             throw CommandError("cannot write video '" + temporary_.targetPath() +
                                "': " + encoderFailure("ffmpeg exited with status " + std::to_string(status)));
