@@ -49,18 +49,18 @@ int runInfo(const InfoOptions& options) {
     bool anyWithoutNumber = false;
     for (const auto& parameter : plugin.parameters()) {
         char range[32] = "-";
-        if (parameter.hasRange && parameter.takesNumber())
-            std::snprintf(range, sizeof range, "%g to %g", parameter.minimum, parameter.maximum);
+        if (parameter.range && takesNumber(parameter))
+            std::snprintf(range, sizeof range, "%g to %g", parameter.minimum(), parameter.maximum());
         char defaultText[32];
         std::snprintf(defaultText, sizeof defaultText, "%8.3f", parameter.defaultValue);
         std::string shownDefault = defaultText;
         std::string display = instance ? instance->parameterDisplay(parameter.index).value_or("") : "";
-        if (!parameter.takesNumber()) {
+        if (!takesNumber(parameter)) {
             anyWithoutNumber = true;
             shownDefault = parameter.defaultText ? "\"" + printable(*parameter.defaultText, 30) + "\"" : "-";
             display = "(not in sheets or panels)";
         }
-        std::printf("%5u  %-20s %-10s %8s  %-15s %s\n", parameter.index, parameter.name.c_str(),
+        std::printf("%5u  %-20s %-10s %8s  %-15s %s\n", parameter.index, parameter.displayName.c_str(),
                     parameterTypeName(parameter.type).c_str(), shownDefault.c_str(), range, display.c_str());
     }
     if (anyWithoutNumber)

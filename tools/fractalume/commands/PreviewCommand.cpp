@@ -19,8 +19,8 @@
 
 #include "host/Framebuffer.h"
 #include "host/GlApi.h"
-#include "host/ImageFile.h"
 #include "host/PluginDescription.h"
+#include "host/PngWriter.h"
 #include "host/PrivateXServer.h"
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
@@ -40,13 +40,10 @@
 #include "tools/fractalume/preview/PreviewWindow.h"
 #include "tools/fractalume/system/BoundedQueue.h"
 #include "tools/fractalume/system/Interrupt.h"
-#include "tools/fractalume/system/TemporaryFile.h"
 
 namespace fractalume::tool {
 namespace {
 
-// The time step render uses for a still or the test card, so that both commands agree.
-constexpr double kEffectFps = 30.0;
 // The window redraws at most this often where the display does not pace the swaps.
 constexpr double kDisplayFps = 60.0;
 constexpr FrameSize kDefaultWindowSize{1280, 720};
@@ -154,11 +151,9 @@ private:
     static void save(const Still& still) {
         const std::string& name = still.name;
         try {
-            TemporaryFile file(name);
-            const auto saved = host::savePng(still.picture, file.path());
+            const auto saved = host::writePngFile(host::rowsOf(still.picture), name);
             if (!saved)
                 throw CommandError(saved.error());
-            file.commit();
             std::printf("saved %s (frame %d)\n", name.c_str(), still.frame);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s: cannot save '%s': %s\n", commandName().c_str(), name.c_str(), error.what());
@@ -216,9 +211,9 @@ int runPreview(const PreviewOptions& options) {
         values.push_back(parameter.defaultValue);
     for (const auto& setting : settings)
         values[setting.index] = setting.value;
-    RunningEffect effect(plugin, renderSize, kEffectFps);
+    RunningEffect effect(plugin, renderSize, kEffectFramesPerSecond);
     for (const auto& parameter : plugin.parameters())
-        if (parameter.takesNumber())
+        if (takesNumber(parameter))
             effect.setParameter(parameter.index, values[parameter.index]);
     for (const auto& setting : settings)
         plugin.warnIfOutOfRange(setting.index, setting.value, setting.source,

@@ -21,13 +21,13 @@
 #include "tools/fractalume/effect/RunningEffect.h"
 #include "tools/fractalume/frames/FrameSink.h"
 #include "tools/fractalume/frames/FrameSource.h"
+#include "tools/fractalume/frames/OutputPlan.h"
 #include "tools/fractalume/system/Interrupt.h"
 
 namespace fractalume::tool {
 namespace {
 
 constexpr int kDefaultStillFrames = 60;
-constexpr double kDefaultFps = 30.0;
 
 struct ResolvedRamp {
     FFUInt32 index;
@@ -37,12 +37,8 @@ struct ResolvedRamp {
 }  // namespace
 
 int runRender(const RenderOptions& options) {
-    if (options.frames && *options.frames < 1)
-        throw usageError("--frames must be at least 1");
-    if (options.fps && !(*options.fps >= 0.01 && *options.fps <= 1000.0))
-        throw usageError("--fps must be from 0.01 to 1000 frames a second");
-    requireWritableOutput(options.output);
-    requireOutputIsNotInput(options.input, options.output);
+    // The values themselves were checked when the command line was read.
+    const OutputPlan plan = planOutput(options.output, options.input, options.quality);
 
     const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
     plugin.requireEffect();
@@ -53,13 +49,14 @@ int runRender(const RenderOptions& options) {
 
     installInterruptHandlers();
     host::GlContext context = openGlContext(options.profile);
+    // The frame size is checked once: a --size before anything is made at it, or else the
+    // input's own size as the source reads it (the test card's default size always fits).
     if (options.size)
         requireRenderableSize(context, *options.size);
     std::unique_ptr<FrameSource> source = openFrameSource(
         options.input, options.size,
         [&context](FrameSize inputSize, const std::string& file) { requireRenderableSize(context, inputSize, file); });
     const FrameSize size = options.size.value_or(source->size());
-    requireRenderableSize(context, size, options.size ? "" : options.input);
 
     // A count worked out from a video's duration is only an estimate: every frame the decoder
     // delivers is rendered, and the estimate only paces the progress bar and the ramps.
@@ -69,16 +66,15 @@ int runRender(const RenderOptions& options) {
                                           : estimated         ? std::nullopt
                                                               : source->frameCount();
     const std::optional<int> expectedFrames = estimated ? source->frameCount() : frameCount;
-    const double fps = options.fps.value_or(source->framesPerSecond() > 0 ? source->framesPerSecond() : kDefaultFps);
-    const OutputKind kind = outputKindOf(options.output);
+    const double fps =
+        options.fps.value_or(source->framesPerSecond() > 0 ? source->framesPerSecond() : kEffectFramesPerSecond);
 
-    SinkOptions sinkOptions;
-    sinkOptions.path = options.output;
-    sinkOptions.size = size;
-    sinkOptions.framesPerSecond = fps;
-    sinkOptions.audioSource = source->audioSource();
-    sinkOptions.encoderThreads = options.encoderThreads;
-    std::unique_ptr<FrameSink> sink = openFrameSink(sinkOptions);
+    FrameStream stream;
+    stream.size = size;
+    stream.framesPerSecond = fps;
+    stream.audioSource = source->audioSource();
+    stream.encoderThreads = options.encoderThreads;
+    std::unique_ptr<FrameSink> sink = openFrameSink(plan, stream);
 
     RunningEffect effect(plugin, size, fps);
     for (const auto& setting : settings) {
@@ -98,7 +94,7 @@ int runRender(const RenderOptions& options) {
     AsyncReadback readback(size.width, size.height);
     ProgressReport progress(expectedFrames, estimated);
     // A single picture is read back once, at the last frame, when the count is known.
-    const bool everyFrame = kind != OutputKind::LastFrame || !frameCount;
+    const bool everyFrame = plan.kind != OutputKind::LastFrame || !frameCount;
     int written = 0;
     const auto deliver = [&](std::optional<FramePixels> frame) {
         if (frame)
@@ -146,6 +142,7 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
         std::string frames;
         std::string fps;
         std::string profile;
+        std::string quality;
         std::vector<std::string> settings;
         std::vector<std::string> ramps;
     };
@@ -160,7 +157,9 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
         ->add_option("-i,--input", options.input,
                      "PNG/JPEG still, numbered sequence (frames/%04d.png) or video; default: a test card")
         ->type_name("FILE");
-    command->add_option("-o,--output", options.output, "out.png (last frame), frames/%04d.png, or .mp4/.webm/.gif")
+    command
+        ->add_option("-o,--output", options.output,
+                     "out.png (last frame), frames/%04d.png, or a video: .mp4, .mov, .mkv, .webm or .gif")
         ->required()
         ->type_name("FILE");
     command->add_option("--size", arguments->size, "WIDTHxHEIGHT of the output (default: the input's, 1280x720)")
@@ -171,6 +170,11 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
         ->add_option("--fps", arguments->fps,
                      "frame rate of a video output, 0.01 to 1000 (default: the input's, or 30)")
         ->type_name("FPS");
+    command
+        ->add_option("--quality", arguments->quality,
+                     "constant quality (CRF) of a video, 0 best to 51 smallest (default: 26 for .mp4/.mov/.mkv, "
+                     "32 for .webm)")
+        ->type_name("N");
     command->add_option("--preset", options.preset, "JSON file of parameter values (as preview's 'p' saves)")
         ->type_name("FILE");
     addSettingOption(*command, arguments->settings);
@@ -193,6 +197,8 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
                 options.fps = parseFrameRate(arguments->fps, "--fps");
             if (!arguments->profile.empty())
                 options.profile = parseProfile(arguments->profile);
+            if (command->count("--quality") > 0)
+                options.quality = parseVideoQuality(arguments->quality);
             for (const auto& text : arguments->settings)
                 options.settings.push_back(parseSetting(text));
             for (const auto& text : arguments->ramps)

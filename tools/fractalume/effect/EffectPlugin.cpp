@@ -24,17 +24,6 @@ std::string normalised(const std::string& text) {
     return lowercase(text.substr(first, last - first + 1));
 }
 
-std::string displayNameOf(const host::PluginLibrary& library, FFUInt32 index) {
-    char buffer[64] = {};
-    GetStringStruct request{};
-    request.parameterNumber = index;
-    request.stringBuffer.address = buffer;
-    request.stringBuffer.maxToWrite = sizeof buffer;
-    if (library.callWithPointer(FF_GET_PARAM_DISPLAY_NAME, &request).UIntValue != FF_SUCCESS)
-        return "";
-    return std::string(buffer, strnlen(buffer, sizeof buffer));
-}
-
 std::string shortNumber(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
@@ -43,8 +32,8 @@ std::string shortNumber(float value) {
 
 }  // namespace
 
-bool Parameter::takesNumber() const {
-    return !host::isPointerValuedType(type);
+bool takesNumber(const Parameter& parameter) {
+    return !host::isPointerValuedType(parameter.type);
 }
 
 std::string pluginTypeName(FFUInt32 type) {
@@ -109,31 +98,12 @@ EffectPlugin EffectPlugin::load(const std::string& path) {
     return EffectPlugin(std::move(host).value());
 }
 
-EffectPlugin::EffectPlugin(host::PluginHost host) : host_(std::move(host)) {
-    for (const auto& described : host_.parameters()) {
-        Parameter parameter;
-        parameter.index = described.index;
-        parameter.name = displayNameOf(host_.library(), described.index);
-        if (parameter.name.empty())
-            parameter.name = host::textBeforeNul(described.name);
-        if (parameter.name.empty())
-            parameter.name = "Parameter " + std::to_string(described.index);
-        parameter.type = described.type;
-        parameter.defaultValue = described.defaultValue;
-        parameter.defaultText = described.defaultText;
-        if (described.range) {
-            parameter.hasRange = true;
-            parameter.minimum = described.range->min;
-            parameter.maximum = described.range->max;
-        }
-        parameters_.push_back(parameter);
-    }
-}
+EffectPlugin::EffectPlugin(host::PluginHost host) : host_(std::move(host)) {}
 
 const Parameter* EffectPlugin::parameterNamed(const std::string& name) const {
     const std::string wanted = normalised(name);
-    for (const auto& parameter : parameters_)
-        if (normalised(parameter.name) == wanted)
+    for (const auto& parameter : parameters())
+        if (normalised(parameter.displayName) == wanted)
             return &parameter;
     return nullptr;
 }
@@ -144,16 +114,16 @@ FFUInt32 EffectPlugin::findParameter(const std::string& nameOrIndex) const {
     const std::string wanted = normalised(nameOrIndex);
     if (!wanted.empty() && wanted.size() < 6 && wanted.find_first_not_of("0123456789") == std::string::npos) {
         const unsigned long index = std::stoul(wanted);
-        if (index < parameters_.size())
+        if (index < parameters().size())
             return static_cast<FFUInt32>(index);
         throw usageError("parameter index " + wanted + " is out of range: '" + path() + "' has " +
-                         std::to_string(parameters_.size()) + " parameters");
+                         std::to_string(parameters().size()) + " parameters");
     }
-    if (parameters_.empty())
+    if (parameters().empty())
         throw usageError("unknown parameter '" + printable(nameOrIndex) + "': the plugin has no parameters");
     std::vector<std::string> names;
-    for (const auto& parameter : parameters_)
-        names.push_back(parameter.name);
+    for (const auto& parameter : parameters())
+        names.push_back(parameter.displayName);
     const std::string nearest = nearestName(normalised(nameOrIndex), names);
     throw usageError("unknown parameter '" + printable(nameOrIndex) + "'; " +
                      (nearest.empty() ? "" : "did you mean '" + nearest + "'? ") + "valid names: " + parameterNames());
@@ -161,25 +131,25 @@ FFUInt32 EffectPlugin::findParameter(const std::string& nameOrIndex) const {
 
 FFUInt32 EffectPlugin::findNumberParameter(const std::string& nameOrIndex, const std::string& option) const {
     const FFUInt32 index = findParameter(nameOrIndex);
-    const Parameter& parameter = parameters_[index];
-    if (!parameter.takesNumber())
-        throw usageError(option + " '" + parameter.name + "': it is a " + parameterTypeName(parameter.type) +
+    const Parameter& parameter = parameters()[index];
+    if (!takesNumber(parameter))
+        throw usageError(option + " '" + parameter.displayName + "': it is a " + parameterTypeName(parameter.type) +
                          " parameter, which takes no number; the command leaves it at the plugin's own value");
     return index;
 }
 
 std::string EffectPlugin::parameterNames() const {
     std::string names;
-    for (const auto& parameter : parameters_)
-        names += (names.empty() ? "" : ", ") + parameter.name;
+    for (const auto& parameter : parameters())
+        names += (names.empty() ? "" : ", ") + parameter.displayName;
     return names;
 }
 
 void EffectPlugin::warnIfOutOfRange(FFUInt32 index, float value, const std::string& source,
                                     std::optional<float> kept) const {
-    const Parameter& parameter = parameters_[index];
-    const float minimum = parameter.hasRange ? parameter.minimum : 0.0f;
-    const float maximum = parameter.hasRange ? parameter.maximum : 1.0f;
+    const Parameter& parameter = parameters()[index];
+    const float minimum = parameter.minimum();
+    const float maximum = parameter.maximum();
     if (value >= minimum && value <= maximum)
         return;
     std::string outcome = "it is sent to the plugin unchanged, as a host sends it";
@@ -192,8 +162,8 @@ void EffectPlugin::warnIfOutOfRange(FFUInt32 index, float value, const std::stri
         outcome += ", and the plugin keeps it as it is, unclamped";
     else if (kept)
         outcome += ", and the plugin keeps " + shortNumber(*kept) + " instead";
-    warn(source + ": '" + parameter.name + "' " + shortNumber(value) + " is outside its range " + shortNumber(minimum) +
-         " to " + shortNumber(maximum) + "; " + outcome);
+    warn(source + ": '" + parameter.displayName + "' " + shortNumber(value) + " is outside its range " +
+         shortNumber(minimum) + " to " + shortNumber(maximum) + "; " + outcome);
 }
 
 void EffectPlugin::requireEffect() const {
@@ -208,7 +178,7 @@ void EffectPlugin::requireEffect() const {
 void EffectPlugin::sendValue(host::PluginInstance& instance, FFUInt32 index, float value) const {
     if (instance.setParameter(index, value) != FF_SUCCESS)
         throw CommandError("the plugin refused the value " + std::to_string(value) + " for '" +
-                           parameters_[index].name + "'");
+                           parameters()[index].displayName + "'");
 }
 
 host::PluginInstance EffectPlugin::instantiate(int width, int height) const {

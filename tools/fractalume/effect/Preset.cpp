@@ -12,10 +12,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "host/AtomicFile.h"
 #include "host/PluginDescription.h"
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/cli/CommandVoice.h"
-#include "tools/fractalume/system/TemporaryFile.h"
 
 namespace fractalume::tool {
 namespace {
@@ -152,14 +152,14 @@ std::vector<ResolvedSetting> readPreset(const std::string& path, const EffectPlu
             throw CommandError(at + ": unknown parameter '" + printable(name) +
                                "'; valid names: " + plugin.parameterNames());
         }
-        if (!parameter->takesNumber())
-            throw CommandError(at + ": '" + parameter->name + "' is a " + parameterTypeName(parameter->type) +
+        if (!takesNumber(*parameter))
+            throw CommandError(at + ": '" + parameter->displayName + "' is a " + parameterTypeName(parameter->type) +
                                " parameter, which takes no number");
         if (!value.is_number())
-            throw CommandError(at + ": the value of '" + parameter->name + "' is not a number");
+            throw CommandError(at + ": the value of '" + parameter->displayName + "' is not a number");
         const std::optional<float> number = floatOfJsonNumber(value);
         if (!number)
-            throw CommandError(at + ": the value of '" + parameter->name + "', " + value.dump() +
+            throw CommandError(at + ": the value of '" + parameter->displayName + "', " + value.dump() +
                                ", is not a number a float can hold (as --set takes)");
         settings.push_back({parameter->index, *number, where(path, 0)});
     }
@@ -169,28 +169,27 @@ std::vector<ResolvedSetting> readPreset(const std::string& path, const EffectPlu
 void writePreset(const std::string& path, const EffectPlugin& plugin, const std::vector<float>& values) {
     Json parameters = Json::object();
     for (const auto& parameter : plugin.parameters()) {
-        if (parameter.index >= values.size() || !parameter.takesNumber())
+        if (parameter.index >= values.size() || !takesNumber(parameter))
             continue;
         const float value = values[parameter.index];
         // JSON has no infinity or NaN; a preset that could not be read back is not written.
         if (!std::isfinite(value))
-            throw CommandError("cannot write preset '" + path + "': the value of '" + parameter.name +
+            throw CommandError("cannot write preset '" + path + "': the value of '" + parameter.displayName +
                                "' is not a finite number");
-        parameters[parameter.name] = shortestNumber(value);
+        parameters[parameter.displayName] = shortestNumber(value);
     }
-    Json document;
+    nlohmann::ordered_json document;
     document["plugin"] = host::textBeforeNul(plugin.host().identity().name);
     document["parameters"] = std::move(parameters);
 
-    TemporaryFile file(path);
-    {
-        std::ofstream out(file.path(), std::ios::binary | std::ios::trunc);
-        out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-        out.close();
-        if (!out)
-            throw CommandError("cannot write preset '" + path + "': " + std::strerror(errno != 0 ? errno : EIO));
+    const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    if (auto written = host::writeFileAtomically(path, text.data(), text.size()); !written) {
+        // "cannot write 'PATH': why", said of a preset.
+        std::string why = written.error();
+        if (why.rfind("cannot write '", 0) == 0)
+            why.insert(std::string("cannot write ").size(), "preset ");
+        throw CommandError(why);
     }
-    file.commit();
 }
 
 std::vector<ResolvedSetting> resolveSettings(const EffectPlugin& plugin, const std::string& presetPath,

@@ -56,7 +56,7 @@ void RunningEffect::restart(const std::vector<float>& values) {
     instance_.release();
     instance_ = plugin_.instantiate(size_.width, size_.height);
     for (const auto& parameter : plugin_.parameters())
-        if (parameter.takesNumber() && parameter.index < values.size())
+        if (takesNumber(parameter) && parameter.index < values.size())
             setParameter(parameter.index, values[parameter.index]);
     frames_ = 0;
 }
