@@ -20,7 +20,10 @@ namespace rq = ffgl_requests;
 enum class Target {
     Library,    // the library as a whole
     Prototype,  // the prototype, made first if there is none
-    Instance,   // the live instance behind the handle
+    Instance,   // the live instance behind the handle, held so that no thread destroys it meanwhile
+    // The live instance, for a request made with its GL context current: the host makes those on
+    // the thread that owns the instance, and several instances' frames may run at once.
+    InstanceWithGL,
 };
 
 // What the input value carries. A Pointer input is the address of a record; plugMain refuses an
@@ -56,7 +59,7 @@ constexpr Route kRoutes[] = {
     {FF_GETEXTENDEDINFO, T::Library, I::Value, R::Fail, rq::GetExtendedInfo},
     {FF_GETPARAMETERTYPE, T::Prototype, I::Value, R::Fail, rq::GetParameterType},
     {FF_GETINPUTSTATUS, T::Instance, I::Value, R::Fail, rq::GetInputStatus},
-    {FF_PROCESSOPENGL, T::Instance, I::Pointer, R::Fail, rq::ProcessOpenGL},
+    {FF_PROCESSOPENGL, T::InstanceWithGL, I::Pointer, R::Fail, rq::ProcessOpenGL},
     {FF_INSTANTIATEGL, T::Library, I::Pointer, R::Fail, rq::Instantiate},
     {FF_DEINSTANTIATEGL, T::Library, I::Value, R::Fail, rq::Deinstantiate},
     {FF_SETTIME, T::Instance, I::Pointer, R::Fail, rq::SetTime},
@@ -121,7 +124,12 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID handle) {
     case Target::Prototype:
         request.prototype = AcquirePrototype();
         return request.prototype != nullptr ? route.handle(request) : refusal;
-    case Target::Instance:
+    case Target::Instance: {
+        const LiveInstanceLock live(handle);
+        request.instance = live.instance();
+        return request.instance != nullptr ? route.handle(request) : kFail;
+    }
+    case Target::InstanceWithGL:
         request.instance = FindInstance(handle);
         return request.instance != nullptr ? route.handle(request) : kFail;
     }

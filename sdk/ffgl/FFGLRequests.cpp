@@ -62,7 +62,6 @@ FFMixed GetExtendedInfo(const FFGLRequest& /*request*/) {
 }
 
 FFMixed Deinitialise(const FFGLRequest& /*request*/) {
-    DestroyPrototype();
     const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
     return info != nullptr && info->GetDeinitialise() != nullptr ? fromResult(info->GetDeinitialise()()) : kSuccess;
 }
@@ -197,8 +196,8 @@ FFMixed SetParameter(const FFGLRequest& request) {
     }
     const FFUInt32 index = record->ParameterNumber;
     if (prototype->GetParamType(index) == FF_TYPE_TEXT) {
-        return fromResult(
-            request.instance->SetTextParameter(index, static_cast<const char*>(record->NewParameterValue.PointerValue)));
+        return fromResult(request.instance->SetTextParameter(
+            index, static_cast<const char*>(record->NewParameterValue.PointerValue)));
     }
     return fromResult(request.instance->SetFloatParameter(index, floatFrom(record->NewParameterValue)));
 }

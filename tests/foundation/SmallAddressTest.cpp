@@ -16,10 +16,11 @@ struct PointerCode {
 };
 
 const PointerCode kPointerCodes[] = {
-    {FF_SETPARAMETER, true},  {FF_PROCESSOPENGL, true},    {FF_INSTANTIATEGL, false},
-    {FF_SETTIME, true},       {FF_RESIZE, true},           {FF_SET_BEATINFO, true},
-    {FF_SET_HOSTINFO, true},  {FF_GET_RANGE, false},       {FF_GET_PARAM_GROUP, false},
-    {FF_GET_PARAM_DISPLAY_NAME, false},
+    {FF_SETPARAMETER, true},     {FF_PROCESSOPENGL, true},
+    {FF_INSTANTIATEGL, false},   {FF_SETTIME, true},
+    {FF_RESIZE, true},           {FF_SET_BEATINFO, true},
+    {FF_SET_HOSTINFO, true},     {FF_GET_RANGE, false},
+    {FF_GET_PARAM_GROUP, false}, {FF_GET_PARAM_DISPLAY_NAME, false},
 };
 
 // Parameter indices, small counts, and the top of the region no process can map.
