@@ -4,8 +4,8 @@
 //
 // GL state touched, and what a frame leaves behind: the host's framebuffer binding and
 // viewport are restored; depth test, face culling and blending are left disabled; program 0
-// and vertex array 0 are bound; texture unit 0 is active, with this frame's output bound on
-// it and the feedback input on unit 1; the clear colour is (0, 0, 0, 0).
+// and vertex array 0 are bound; texture unit 0 is active, and units 0 and 1, the only ones a
+// frame binds on, hold texture 0; the clear colour is (0, 0, 0, 0).
 #include "source/plugin/QIRVFractalume.h"
 #include "source/render/EffectVariants.h"
 #include "source/render/HostGLErrors.h"
@@ -82,12 +82,15 @@ FFResult QIRVFractalume::ProcessOpenGL(ProcessOpenGLStruct* frame) {
             WarmUpForFrame(*input, writeIndex);
         }
         RenderEffectPass(input->Handle, writeIndex);
-        // The copy pass leaves texture unit 0 active.
         RenderCopyPass(savedFramebuffer, savedViewport, writeIndex);
         writeIndex = 1 - writeIndex;
-    } else {
-        glActiveTexture(GL_TEXTURE0);
     }
+    // Hosts expect texture bindings at their defaults afterwards, as for the program and the
+    // vertex array: a host texture meant for unit 0 is then never mistaken for one of ours.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 
     glUseProgram(0);
     glBindVertexArray(0);
@@ -99,6 +102,13 @@ bool QIRVFractalume::CreateFeedbackTargets(GLint width, GLint height) {
     // Out of memory, or a size beyond the driver's limits, shows only as a GL error or an
     // incomplete framebuffer. The host's own error flags are set aside meanwhile.
     const PendingGLErrors hostErrors = TakePendingGLErrors();
+    // On unit 0, which the frame leaves at texture 0, not on whatever unit the host left active.
+    // A frame that fails here draws nothing and puts both back.
+    GLint hostActiveUnit = GL_TEXTURE0;
+    GLint hostTextureOnUnit0 = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &hostActiveUnit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &hostTextureOnUnit0);
     glGenFramebuffers(2, feedbackFramebuffers);
     glGenTextures(2, feedbackTextures);
     bool complete = true;
@@ -125,6 +135,8 @@ bool QIRVFractalume::CreateFeedbackTargets(GLint width, GLint height) {
         checkedHostFramebuffer = -1;
     } else {
         DeleteFeedbackTargets();
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(hostTextureOnUnit0));
+        glActiveTexture(static_cast<GLenum>(hostActiveUnit));
     }
     RaiseAgain(hostErrors);
     return made;

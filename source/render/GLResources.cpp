@@ -114,6 +114,12 @@ FFResult QIRVFractalume::InitGL(const FFGLViewportStruct* /*viewport*/) {
         return FF_FAIL;
     }
 
+    // The host's vertex array and array buffer are bound again afterwards: a host that fills
+    // "its" bound buffer must not write into the quad.
+    GLint hostVertexArray = 0;
+    GLint hostArrayBuffer = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &hostVertexArray);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &hostArrayBuffer);
     glGenVertexArrays(1, &quadVertexArray);
     glBindVertexArray(quadVertexArray);
     glGenBuffers(1, &quadVertexBuffer);
@@ -126,6 +132,8 @@ FFResult QIRVFractalume::InitGL(const FFGLViewportStruct* /*viewport*/) {
     if (specialised) {
         WarmUpEffectPrograms();
     }
+    glBindVertexArray(static_cast<GLuint>(hostVertexArray));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(hostArrayBuffer));
     return FF_SUCCESS;
 }
 

@@ -45,9 +45,11 @@ void restoreCapability(GLenum capability, GLboolean enabled) {
 }  // namespace
 
 void QIRVFractalume::WarmUpEffectPrograms() {
-    GLint savedFramebuffer = 0, savedProgram = 0, savedActiveTexture = 0, savedTexture0 = 0, savedTexture1 = 0;
+    GLint savedDrawFramebuffer = 0, savedReadFramebuffer = 0, savedProgram = 0, savedActiveTexture = 0,
+          savedTexture0 = 0, savedTexture1 = 0;
     GLint savedViewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFramebuffer);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &savedDrawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &savedReadFramebuffer);
     glGetIntegerv(GL_VIEWPORT, savedViewport);
     glGetIntegerv(GL_CURRENT_PROGRAM, &savedProgram);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &savedActiveTexture);
@@ -84,7 +86,8 @@ void QIRVFractalume::WarmUpEffectPrograms() {
     // The compiled code is what is wanted; waiting here keeps the work out of the first frame.
     glFinish();
 
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(savedDrawFramebuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(savedReadFramebuffer));
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &input);
     glDeleteTextures(1, &feedback);

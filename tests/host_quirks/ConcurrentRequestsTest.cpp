@@ -59,8 +59,7 @@ TEST_F(ConcurrentRequestsTest, BeatInfoFromAnAudioThreadWhileInstancesComeAndGo)
         float tempo = std::numeric_limits<float>::infinity();  // until a tempo is found
         std::vector<FFInstanceID> seen;
         while (!done.load()) {
-            if (FFInstanceID handle = current.load(); handle != nullptr &&
-                                                       (seen.empty() || seen.back() != handle))
+            if (FFInstanceID handle = current.load(); handle != nullptr && (seen.empty() || seen.back() != handle))
                 seen.push_back(handle);
             // Every handle it has seen, the deinstantiated ones among them.
             for (FFInstanceID handle : seen) {
