@@ -60,18 +60,21 @@ void expectSame(const Bindings& before, const Bindings& after) {
     EXPECT_EQ(after.viewport, before.viewport) << "viewport";
 }
 
-const char* const kVertex120 = "#version 120\nattribute vec2 aCorner;\nvoid main() { gl_Position = vec4(aCorner, 0.0, 1.0); }\n";
+const char* const kVertex120 =
+    "#version 120\nattribute vec2 aCorner;\nvoid main() { gl_Position = vec4(aCorner, 0.0, 1.0); }\n";
 const char* const kFragment120 = "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n";
-const char* const kVertex150 = "#version 150\nin vec2 aCorner;\nvoid main() { gl_Position = vec4(aCorner, 0.0, 1.0); }\n";
+const char* const kVertex150 =
+    "#version 150\nin vec2 aCorner;\nvoid main() { gl_Position = vec4(aCorner, 0.0, 1.0); }\n";
 const char* const kFragment150 = "#version 150\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n";
 
 class InstantiationStateTest : public RenderTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(InstantiationStateTest, PutsBackEveryBindingAndLeavesTheHostsBufferToTheHost) {
     const bool core = session_->context().profile() == host::GlProfile::Core;
-    const host::ShaderProgram hostProgram = valueOrFail(core ? host::ShaderProgram::build(kVertex150, kFragment150, {{0, "aCorner"}})
-                                                             : host::ShaderProgram::build(kVertex120, kFragment120, {{0, "aCorner"}}),
-                                                        "host program");
+    const host::ShaderProgram hostProgram =
+        valueOrFail(core ? host::ShaderProgram::build(kVertex150, kFragment150, {{0, "aCorner"}})
+                         : host::ShaderProgram::build(kVertex120, kFragment120, {{0, "aCorner"}}),
+                    "host program");
     const host::VertexArrayName hostVertexArray = host::genVertexArray();
     const host::BufferName hostBuffer = host::genBuffer();
     const Framebuffer drawTarget = makeFramebuffer(kSize, kSize);
