@@ -37,7 +37,7 @@ private:
     bool CreateFeedbackTargets(GLint width, GLint height);
     void DeleteFeedbackTargets();
     // drawTarget: the index of the feedback target this frame draws into.
-    void RenderEffectPass(GLuint inputTexture, int drawTarget);
+    void RenderEffectPass(const FFGLTextureStruct& input, int drawTarget);
     void RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int drawTarget);
     // The same for the specialisations of the effect program.
     bool BuildSpecialisedPrograms(fractalume::ShaderDialect dialect);

@@ -6,6 +6,8 @@
 // viewport are restored; depth test, face culling and blending are left disabled; program 0
 // and vertex array 0 are bound; texture unit 0 is active, and units 0 and 1, the only ones a
 // frame binds on, hold texture 0; the clear colour is (0, 0, 0, 0).
+#include <limits>
+
 #include "source/plugin/QIRVFractalume.h"
 #include "source/render/EffectVariants.h"
 #include "source/render/HostGLErrors.h"
@@ -20,6 +22,33 @@ void setUniform1f(GLuint program, const char* name, GLfloat value) {
 
 void setUniform1i(GLuint program, const char* name, GLint value) {
     glUniform1i(glGetUniformLocation(program, name), value);
+}
+
+// FFGL lets a host hand a picture of Width x Height in a larger texture of HardwareWidth x
+// HardwareHeight, from texel (0, 0). For each axis where it does, the effect's coordinate in
+// 0..1 is scaled onto the picture and kept within its outermost texel centres, as
+// CLAMP_TO_EDGE would on a texture of the picture's own size. An axis where the sizes agree (or
+// the host leaves them unset) keeps scale 1 and no limit, and the shader then fetches exactly
+// as without padding.
+struct InputRect {
+    GLfloat scale[2] = {1.0f, 1.0f};
+    GLfloat lower[2] = {-std::numeric_limits<GLfloat>::max(), -std::numeric_limits<GLfloat>::max()};
+    GLfloat upper[2] = {std::numeric_limits<GLfloat>::max(), std::numeric_limits<GLfloat>::max()};
+};
+
+InputRect inputRectOf(const FFGLTextureStruct& input) {
+    InputRect rect;
+    const FFUInt32 sizes[2] = {input.Width, input.Height};
+    const FFUInt32 hardware[2] = {input.HardwareWidth, input.HardwareHeight};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (sizes[axis] > 0 && sizes[axis] < hardware[axis]) {
+            const auto texels = static_cast<GLfloat>(hardware[axis]);
+            rect.scale[axis] = static_cast<GLfloat>(sizes[axis]) / texels;
+            rect.lower[axis] = 0.5f / texels;
+            rect.upper[axis] = (static_cast<GLfloat>(sizes[axis]) - 0.5f) / texels;
+        }
+    }
+    return rect;
 }
 
 const FFGLTextureStruct* firstInputTexture(const ProcessOpenGLStruct* frame) {
@@ -81,7 +110,7 @@ FFResult QIRVFractalume::ProcessOpenGL(ProcessOpenGLStruct* frame) {
         if (specialised) {
             WarmUpForFrame(*input, writeIndex);
         }
-        RenderEffectPass(input->Handle, writeIndex);
+        RenderEffectPass(*input, writeIndex);
         RenderCopyPass(savedFramebuffer, savedViewport, writeIndex);
         writeIndex = 1 - writeIndex;
     }
@@ -155,7 +184,7 @@ void QIRVFractalume::DeleteFeedbackTargets() {
     targetHeight = 0;
 }
 
-void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int drawTarget) {
+void QIRVFractalume::RenderEffectPass(const FFGLTextureStruct& input, int drawTarget) {
     glBindFramebuffer(GL_FRAMEBUFFER, feedbackFramebuffers[drawTarget]);
     glViewport(0, 0, targetWidth, targetHeight);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -164,8 +193,12 @@ void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int drawTarget) {
     const GLuint program = EffectProgramForFrame();
     glUseProgram(program);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, inputTexture);
+    glBindTexture(GL_TEXTURE_2D, input.Handle);
     setUniform1i(program, "uInput", 0);
+    const InputRect rect = inputRectOf(input);
+    glUniform2f(glGetUniformLocation(program, "uInputScale"), rect.scale[0], rect.scale[1]);
+    glUniform4f(glGetUniformLocation(program, "uInputClamp"), rect.lower[0], rect.lower[1], rect.upper[0],
+                rect.upper[1]);
     glActiveTexture(GL_TEXTURE1);
     // The other target holds the previous frame's output.
     glBindTexture(GL_TEXTURE_2D, feedbackTextures[1 - drawTarget]);

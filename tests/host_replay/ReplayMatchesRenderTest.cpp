@@ -41,8 +41,8 @@ TEST(ReplayMatchesRenderTest, FramesEqualTheCommandsWithTheSameTextureSettings) 
     const std::string replay = std::string(FRACTALUME_REPLAY) + " --wrap edge --frames-to " + replayed;
     ASSERT_EQ(std::system(replay.c_str()), 0) << replay;
 
-    std::string render = std::string(FRACTALUME_COMMAND) + " render --profile core -i " + replayed +
-                         "/input.png -o " + rendered + "/%04d.png --size " + std::to_string(kReplayWidth) + "x" +
+    std::string render = std::string(FRACTALUME_COMMAND) + " render --profile core -i " + replayed + "/input.png -o " +
+                         rendered + "/%04d.png --size " + std::to_string(kReplayWidth) + "x" +
                          std::to_string(kReplayHeight) + " --frames " + std::to_string(kReplayFrames);
     for (FFUInt32 index = 0; index < kReplayParameterCount; ++index) {
         char setting[48];

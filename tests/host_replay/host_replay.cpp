@@ -180,7 +180,8 @@ struct Stage {
 
 const Stage kStages[] = {{kReplayWidth, kReplayHeight, kReplayFrames}, {96, 54, 4}, {128, 72, 4}, {80, 80, 3}};
 
-const char* const kHostVertex = "#version 150\nin vec2 aCorner;\nvoid main() { gl_Position = vec4(aCorner, 0.0, 1.0); }\n";
+const char* const kHostVertex =
+    "#version 150\nin vec2 aCorner;\nvoid main() { gl_Position = vec4(aCorner, 0.0, 1.0); }\n";
 const char* const kHostFragment = "#version 150\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n";
 
 class Frames {
