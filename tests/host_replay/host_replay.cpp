@@ -70,9 +70,10 @@ void recordLogLine(const char* line) {
     logLines.emplace_back(line);
 }
 
-// The host's own list of live instances, which the audio thread copies and walks unlocked.
+// The host's own list of live instances, which the audio thread copies and walks unlocked. Never
+// destroyed: the audio thread still reads it while exit() runs the destructors.
 std::mutex liveMutex;
-std::vector<FFInstanceID> liveHandles;
+std::vector<FFInstanceID>& liveHandles = *new std::vector<FFInstanceID>();
 
 void addLive(FFInstanceID handle) {
     std::lock_guard<std::mutex> lock(liveMutex);
