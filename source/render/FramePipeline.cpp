@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "source/plugin/QIRVFractalume.h"
-#include "source/render/EffectVariants.h"
 #include "source/render/HostGLErrors.h"
+#include "source/render/SpecialisedPrograms.h"
 
 using namespace fractalume;
 
@@ -107,8 +107,11 @@ FFResult QIRVFractalume::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     vBarsPhase = static_cast<GLfloat>(parameterValues[kVBarsSpeed] * 0.1f) + vBarsPhase;
 
     if (hasArea) {
-        if (specialised) {
-            WarmUpForFrame(*input, writeIndex);
+        if (specialisedPrograms != nullptr) {
+            // The other target, the previous output, is only read.
+            specialisedPrograms->warmUpForFrame({effectProgram, copyProgram, quadVertexArray}, *input,
+                                                feedbackFramebuffers[writeIndex], feedbackTextures[1 - writeIndex],
+                                                targetWidth, targetHeight);
         }
         RenderEffectPass(*input, writeIndex);
         RenderCopyPass(savedFramebuffer, savedViewport, writeIndex);
@@ -190,7 +193,9 @@ void QIRVFractalume::RenderEffectPass(const FFGLTextureStruct& input, int drawTa
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    const GLuint program = EffectProgramForFrame();
+    const GLuint program = specialisedPrograms != nullptr
+                               ? specialisedPrograms->choose(effectProgram, parameterValues, hBarsPhase, vBarsPhase)
+                               : effectProgram;
     glUseProgram(program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, input.Handle);
@@ -215,14 +220,6 @@ void QIRVFractalume::RenderEffectPass(const FFGLTextureStruct& input, int drawTa
         setUniform1f(program, kParameterTable[index].uniformName, value);
     }
     DrawQuad();
-}
-
-GLuint QIRVFractalume::EffectProgramForFrame() const {
-    if (!specialised) {
-        return effectProgram;
-    }
-    const int variant = variantFor(restingStages(parameterValues, hBarsPhase, vBarsPhase));
-    return variant < 0 ? effectProgram : specialisedPrograms[variant];
 }
 
 void QIRVFractalume::RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int drawTarget) {
