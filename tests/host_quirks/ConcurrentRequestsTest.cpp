@@ -31,15 +31,15 @@ bool isResult(FFMixed answer) {
     return answer.UIntValue == FF_SUCCESS || answer.UIntValue == FF_FAIL;
 }
 
-// The requests that need no GL, as a thread with no context current sends them.
+// Requests that need no GL, as a thread with no context current sends them.
 int sendRequestsWithoutGl(const host::PluginLibrary& library, FFInstanceID handle, float tempo) {
     int odd = 0;
     const SetBeatinfoStruct beat{tempo, 0.5f};
     odd += !isResult(library.callWithPointer(FF_SET_BEATINFO, &beat, handle));
-    SetParameterStruct change{};
-    change.ParameterNumber = kHue;
-    change.NewParameterValue = host::mixedFromFloat(0.25f);
-    odd += !isResult(library.callWithPointer(FF_SETPARAMETER, &change, handle));
+    // Reads of the store only: a frame of the same instance reads it too, and values are the
+    // host's to set between that instance's frames.
+    const FFMixed hue = library.callWithUInt(FF_GETPARAMETER, kHue, handle);
+    odd += !(hue.UIntValue == FF_FAIL || host::floatFromMixed(hue) == 0.0f);
     const double time = 1.5;
     odd += !isResult(library.callWithPointer(FF_SETTIME, &time, handle));
     odd += !isResult(library.callWithUInt(FF_SET_SAMPLERATE, 44100, handle));
