@@ -12,8 +12,8 @@ constexpr GLsizei kInfoLogBytes = 1024;
 
 void logBuildFailure(const char* what, ShaderDialect dialect, const char* failure, const char* infoLog) {
     char line[kInfoLogBytes + 128];
-    std::snprintf(line, sizeof(line), "QIRV Fractalume: the %s (%s) %s: %s", what, dialectName(dialect),
-                  failure, infoLog[0] != '\0' ? infoLog : "the driver gave no log");
+    std::snprintf(line, sizeof(line), "QIRV Fractalume: the %s (%s) %s: %s", what, dialectName(dialect), failure,
+                  infoLog[0] != '\0' ? infoLog : "the driver gave no log");
     LogToHost(line);
 }
 

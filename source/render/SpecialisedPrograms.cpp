@@ -11,10 +11,9 @@ bool SpecialisedPrograms::build(ShaderDialect dialect, GLuint quadVertexShader) 
     std::string texts[kEffectVariantCount];
     try {
         for (int index = 0; index < kEffectVariantCount; ++index) {
-            texts[index] = assembleShaderSource(
-                dialect, ShaderStage::Fragment,
-                variantDefines(kEffectVariants[index].restingStages),
-                effectFragmentSource);
+            texts[index] =
+                assembleShaderSource(dialect, ShaderStage::Fragment,
+                                     variantDefines(kEffectVariants[index].restingStages), effectFragmentSource);
         }
     } catch (...) {
         return false;
