@@ -138,8 +138,18 @@ void exitWhileTheAudioThreadSends() {
 
 TEST(ExitWithThreadsTest, ExitWhileAnAudioThreadStillSendsBeatInfo) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // What is checked here is the exit itself (a use after free, a race with the destructors that
+    // exit runs). The child's leak check is off: it stops a thread in the middle of a call, and
+    // the host replay checks for leaks at the same kind of exit in a process of its own.
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    const std::string saved = asanOptions != nullptr ? asanOptions : "";
+    setenv("ASAN_OPTIONS", (saved + ":detect_leaks=0").c_str(), 1);
     for (int run = 0; run < 3; ++run)
         EXPECT_EXIT(exitWhileTheAudioThreadSends(), testing::ExitedWithCode(0), "quitting") << "run " << run;
+    if (asanOptions != nullptr)
+        setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
 }
 
 }  // namespace
