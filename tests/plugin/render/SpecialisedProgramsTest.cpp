@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/plugin/render/InputTextures.h"
 #include "tests/plugin/render/RenderHarness.h"
-#include "tests/plugin/render/TestPictures.h"
 #include "tests/support/PixelProbe.h"
 
 namespace fractalume::render_test {
@@ -33,7 +33,7 @@ std::vector<NamedValues> caseTable() {
     const auto with = [](std::string name, std::initializer_list<std::pair<Parameter, float>> changes) {
         return NamedValues{std::move(name), restingParametersWith(changes)};
     };
-    const std::vector<NamedValues> cases = {
+    std::vector<NamedValues> cases = {
         with("defaults", {}),
         with("beat", {{kBeatPulse, 1.0f}}),
         with("hbars", {{kHBarsCount, 0.5f}, {kHBarsLevel, 0.7f}, {kHBarsSpeed, 0.9f}}),

@@ -10,12 +10,14 @@
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/cli/ProgressReport.h"
 #include "tools/fractalume/commands/Commands.h"
-#include "tools/fractalume/context/GlSession.h"
+#include "tools/fractalume/commands/SharedOptions.h"
+#include "tools/fractalume/context/OpenContext.h"
+#include "tools/fractalume/context/SizeLimits.h"
 #include "tools/fractalume/effect/AsyncReadback.h"
-#include "tools/fractalume/effect/EffectFrameLoop.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
 #include "tools/fractalume/effect/PluginLocation.h"
 #include "tools/fractalume/effect/Preset.h"
+#include "tools/fractalume/effect/RunningEffect.h"
 #include "tools/fractalume/frames/FrameSink.h"
 #include "tools/fractalume/frames/FrameSource.h"
 #include "tools/fractalume/system/Interrupt.h"
@@ -72,9 +74,9 @@ int runRender(const RenderOptions& options) {
     sinkOptions.encoderThreads = options.encoderThreads;
     std::unique_ptr<FrameSink> sink = openFrameSink(sinkOptions);
 
-    EffectFrameLoop loop(plugin, size, fps);
+    RunningEffect effect(plugin, size, fps);
     for (const auto& [index, value] : settings)
-        loop.setParameter(index, value);
+        effect.setParameter(index, value);
 
     AsyncReadback readback(size.width, size.height);
     ProgressReport progress(frameCount);
@@ -93,15 +95,15 @@ int runRender(const RenderOptions& options) {
         if (frame == 0 || !source->isStill()) {
             if (!source->next(picture))
                 break;
-            loop.uploadInput(picture);
+            effect.uploadInput(picture);
         }
         if (!ramps.empty()) {
             const int last = frameCount.value_or(frame + 1) - 1;
             const float t = last > 0 ? std::min(1.0f, static_cast<float>(frame) / static_cast<float>(last)) : 0.0f;
             for (const auto& ramp : ramps)
-                loop.instance().setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
+                effect.instance().setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
         }
-        loop.renderFrame(readback.target(frame));
+        effect.renderFrame(readback.target(frame));
         // The previous frame is read now that this one is queued behind it.
         if (everyFrame && frame > 0)
             deliver(readback.read(frame - 1));
@@ -142,14 +144,13 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
     command->add_option("--fps", arguments->fps,
                         "frame rate of a video output, 0.01 to 1000 (default: the input's, or 30)");
     command->add_option("--preset", options.preset, "JSON file of parameter values (as preview's 'p' saves)");
-    command->add_option("--set", arguments->settings, "NAME=VALUE: a parameter by display name or index")
-        ->allow_extra_args(false);
+    addSettingOption(*command, arguments->settings);
     command->add_option("--animate", arguments->ramps, "NAME=FROM:TO: ramp a parameter over the frames")
         ->allow_extra_args(false);
     command->add_option("--encoder-threads", options.encoderThreads, "PNG encoder threads (default: automatic)")
         ->group("");
-    command->add_option("--plugin", options.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
-    command->add_option("--profile", arguments->profile, kProfileHelp);
+    addPluginOption(*command, options.plugin);
+    addProfileOption(*command, arguments->profile);
     command->callback([arguments, command, &run] {
         run = [arguments, command] {
             RenderOptions& options = arguments->options;
