@@ -44,7 +44,7 @@ inline const FFMixed kNull = fromPointer(nullptr);
 // Windows' reserved null region, macOS's zero page is larger still). A value there in place of a
 // record's address is a host passing a small number (a parameter index, a count) where the
 // code takes a pointer; it is refused, never read.
-constexpr std::uintptr_t kLowestMappableAddress = 64 * 1024;
+constexpr std::uintptr_t kLowestMappableAddress = std::uintptr_t{64} * 1024;
 
 inline bool IsPlausibleAddress(const void* pointer) {
     return reinterpret_cast<std::uintptr_t>(pointer) >= kLowestMappableAddress;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/MixedValue.h"
 #include "tests/plugin/foundation/GlPluginTest.h"
 
 namespace fractalume::foundation {
@@ -26,10 +27,9 @@ const PointerCode kPointerCodes[] = {
 // Parameter indices, small counts, and the top of the region no process can map.
 const std::uintptr_t kSmallAddresses[] = {1, 2, 14, 15, 0x100, 0x1000, 0xFFF8, 0xFFFF};
 
+// Every one fits in 32 bits: the upper half is zero, as a 64-bit host passes such a number.
 FFMixed withAddress(std::uintptr_t address) {
-    FFMixed input;
-    input.PointerValue = reinterpret_cast<void*>(address);
-    return input;
+    return host::mixedFromUInt(static_cast<FFUInt32>(address));
 }
 
 class SmallAddressTest : public GlPluginTest, public ::testing::WithParamInterface<PointerCode> {};

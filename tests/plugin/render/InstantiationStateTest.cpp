@@ -10,8 +10,8 @@
 #include "host/GlObject.h"
 #include "host/ShaderProgram.h"
 #include "host/TextureTransfer.h"
+#include "tests/plugin/render/InputTextures.h"
 #include "tests/plugin/render/RenderHarness.h"
-#include "tests/plugin/render/TestPictures.h"
 
 namespace fractalume::render_test {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "host/TextureTransfer.h"
+#include "tests/plugin/render/InputTextures.h"
 #include "tests/plugin/render/RenderHarness.h"
-#include "tests/plugin/render/TestPictures.h"
 
 namespace fractalume::render_test {
 namespace {
