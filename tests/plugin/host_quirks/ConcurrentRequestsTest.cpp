@@ -21,6 +21,7 @@
 #include "host/PluginLibrary.h"
 #include "tests/plugin/host_quirks/QuirkRig.h"
 #include "tests/plugin/host_quirks/RunTogether.h"
+#include "tests/support/ScopedEnvironment.h"
 
 using namespace fractalume;
 using namespace fractalume::quirks;
@@ -142,14 +143,10 @@ TEST(ExitWithThreadsTest, ExitWhileAnAudioThreadStillSendsBeatInfo) {
     // exit runs). The child's leak check is off: it stops a thread in the middle of a call, and
     // the host replay checks for leaks at the same kind of exit in a process of its own.
     const char* asanOptions = std::getenv("ASAN_OPTIONS");
-    const std::string saved = asanOptions != nullptr ? asanOptions : "";
-    setenv("ASAN_OPTIONS", (saved + ":detect_leaks=0").c_str(), 1);
+    const test_support::ScopedEnvironment noLeakCheck(
+        "ASAN_OPTIONS", std::string(asanOptions != nullptr ? asanOptions : "") + ":detect_leaks=0");
     for (int run = 0; run < 3; ++run)
         EXPECT_EXIT(exitWhileTheAudioThreadSends(), testing::ExitedWithCode(0), "quitting") << "run " << run;
-    if (asanOptions != nullptr)
-        setenv("ASAN_OPTIONS", saved.c_str(), 1);
-    else
-        unsetenv("ASAN_OPTIONS");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "host/PluginLibrary.h"
 #include "tests/plugin/host_quirks/QuirkRig.h"
 #include "tests/plugin/host_quirks/RunTogether.h"
+#include "tests/support/ScopedEnvironment.h"
 
 using namespace fractalume;
 using namespace fractalume::quirks;
@@ -73,7 +74,7 @@ TEST(GlLoaderThreadsTest, FirstInstantiationsOnFourThreadsAtOnceAllSucceed) {
     constexpr int kThreads = 4;
     constexpr int kRounds = 3;
     // The single program keeps the rounds short; the load does not depend on the program path.
-    setenv("FRACTALUME_TEST_PROGRAMS", "single", 1);
+    const test_support::ScopedProgramPath singleProgram("single");
     std::vector<host::GlContext> contexts;
     for (int index = 0; index < kThreads; ++index) {
         host::GlContextOptions options;
@@ -101,7 +102,6 @@ TEST(GlLoaderThreadsTest, FirstInstantiationsOnFourThreadsAtOnceAllSucceed) {
         EXPECT_EQ(made.load(), kThreads) << "in round " << round;
     }
     EXPECT_TRUE(takeLogLines().empty());
-    unsetenv("FRACTALUME_TEST_PROGRAMS");
     ASSERT_TRUE(contexts.front().makeCurrent());
 }
 

@@ -3,26 +3,21 @@
 // ways (the order of its requests, its pending error, its own bindings, its beat thread) must
 // not change a byte of what the effect draws.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/Image.h"
 #include "host/ImageFile.h"
 #include "tests/plugin/host_replay/ReplayValues.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/ValueOrFail.h"
 
 using namespace fractalume;
 
 namespace {
-
-std::string scratchFolder() {
-    char pattern[] = "/tmp/fractalume-replay-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made != nullptr ? made : "";
-}
 
 std::string frameName(const std::string& folder, int number) {
     char name[32];
@@ -31,10 +26,9 @@ std::string frameName(const std::string& folder, int number) {
 }
 
 TEST(ReplayMatchesRenderTest, FramesEqualTheCommandsWithTheSameTextureSettings) {
-    const std::string scratch = scratchFolder();
-    ASSERT_FALSE(scratch.empty());
-    const std::string replayed = scratch + "/replay";
-    const std::string rendered = scratch + "/render";
+    const test_support::ScratchFolder scratch("fractalume-replay");
+    const std::string replayed = scratch.path("replay");
+    const std::string rendered = scratch.path("render");
     ASSERT_EQ(mkdir(replayed.c_str(), 0700), 0);
     ASSERT_EQ(mkdir(rendered.c_str(), 0700), 0);
 
@@ -67,7 +61,6 @@ TEST(ReplayMatchesRenderTest, FramesEqualTheCommandsWithTheSameTextureSettings) 
         }
         EXPECT_EQ(differing, 0) << "pixels of frame " << number << " that differ";
     }
-    std::system(("rm -rf " + scratch).c_str());
 }
 
 }  // namespace
