@@ -46,7 +46,8 @@ struct SheetOptions {
 struct PreviewOptions {
     std::string plugin;
     std::string input;              // empty: the test card
-    std::optional<FrameSize> size;  // empty: the window's own size
+    std::optional<FrameSize> size;  // empty: the input's size
+    bool followWindow = false;      // --size window: the window's own size, resized with it
     host::GlProfile profile = host::GlProfile::Compatibility;
     std::string preset;
     std::vector<ParameterSetting> settings;
