@@ -30,8 +30,8 @@ endfunction()
 add_library(fractalume_warnings INTERFACE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(fractalume_warnings INTERFACE -Wall -Wextra $<$<BOOL:${FRACTALUME_WERROR}>:-Werror>)
-    # GCC 12 with the sanitizers' instrumentation sees std::function inside libstdc++'s <regex>
-    # as maybe used uninitialised, which it is not: there the warning stays a warning.
+    # GCC's flow analysis of libstdc++'s std::function inside std::regex misfires once the
+    # sanitizers instrument it ("may be used uninitialized" in std_function.h): it stays a warning.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND (FRACTALUME_SANITIZE OR FRACTALUME_SANITIZE_THREAD))
         target_compile_options(fractalume_warnings INTERFACE -Wno-error=maybe-uninitialized)
     endif()
