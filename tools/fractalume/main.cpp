@@ -6,6 +6,7 @@
 #include "tools/fractalume/ArgumentValues.h"
 #include "tools/fractalume/CommandError.h"
 #include "tools/fractalume/Commands.h"
+#include "tools/fractalume/VersionText.h"
 
 using namespace fractalume::tool;
 
@@ -32,7 +33,7 @@ const char* const kProfileHelp = "GL context: compat (compatibility profile, the
 int main(int argc, char** argv) {
     CLI::App app{"Render, preview and check FFGL 2 effect plugins (by default the Fractalume effect)."};
     app.require_subcommand(1);
-    app.set_version_flag("--version", "fractalume 1.0");
+    app.set_version_flag("--version", versionText);
 
     InfoOptions info;
     auto* infoCommand = app.add_subcommand("info", "Show the plugin's identity, capabilities and parameters");
