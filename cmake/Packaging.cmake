@@ -12,7 +12,7 @@ set(FRACTALUME_PACKAGE_MAINTAINER "The Fractalume developers <fractalume@users.n
 set(fractalume_package_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/fractalume)
 set(fractalume_debian_revision 1)
 
-# /usr/share/doc/fractalume: the licence as Debian keeps it (copyright), the licences of the code
+# <datadir>/doc/fractalume, with the command: the licence as Debian keeps it (copyright), the licences of the code
 # linked in, and a Debian changelog entry for this version, compressed as dpkg expects (gzip -9n:
 # no name or time in the header, so the bytes depend on the text alone).
 set(fractalume_debian_dir ${PROJECT_BINARY_DIR}/debian-doc)
@@ -43,7 +43,7 @@ if(NOT gzipped EQUAL 0)
 endif()
 install(FILES ${fractalume_debian_dir}/copyright ${fractalume_debian_dir}/changelog.Debian.gz
               ${PROJECT_SOURCE_DIR}/THIRD-PARTY.md
-        DESTINATION ${fractalume_package_doc_dir} COMPONENT debian_doc EXCLUDE_FROM_ALL)
+        DESTINATION ${fractalume_package_doc_dir} COMPONENT tool)
 
 set(CPACK_PACKAGE_NAME fractalume)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -52,21 +52,21 @@ set(CPACK_PACKAGE_CONTACT ${FRACTALUME_PACKAGE_MAINTAINER})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time video effect (FFGL 2.2 plugin) and its command-line host")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Fractalume is a real-time video effect for live-video mixers, an FFGL 2.2 effect\n"
-    "plugin with one video input and fifteen parameters: beat zoom, sliding bars, a\n"
-    "fly-eye lens, ripple rings, a tile shuffle, Voronoi cell spin, a radial blur with\n"
-    "a hue turn, and feedback trails.\n"
+    "Fractalume is a real-time video effect for live-video mixers: an FFGL 2.2\n"
+    "effect plugin with one video input and fifteen parameters (beat zoom,\n"
+    "sliding bars, a fly-eye lens, ripple rings, a tile shuffle, Voronoi cell\n"
+    "spin, a radial blur with a hue turn, and feedback trails).\n"
     "\n"
-    "This package holds the plugin and the fractalume command, which runs any FFGL 2\n"
-    "effect plugin as a host does: it renders stills, sequences and videos through it,\n"
-    "plays it live in a window with a slider per parameter, and checks that a plugin\n"
-    "answers the FFGL requests as hosts rely on. It needs no GPU: without a display it\n"
-    "renders on Mesa's software renderer on a private X server.")
-set(CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+    "This package holds the plugin and the fractalume command, which runs any\n"
+    "FFGL 2 effect plugin as a host does: it renders stills, sequences and\n"
+    "videos through it, plays it live in a window with a slider per parameter,\n"
+    "and checks that a plugin answers the FFGL requests as hosts rely on. It\n"
+    "needs no GPU: without a display it draws with Mesa's software renderer on\n"
+    "a private X server.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_COMPONENTS_ALL plugin tool debian_doc)
+set(CPACK_COMPONENTS_ALL plugin tool)
 if(TARGET fractalume_frei0r)
     list(APPEND CPACK_COMPONENTS_ALL frei0r)
 endif()
