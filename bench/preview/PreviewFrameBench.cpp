@@ -24,12 +24,12 @@
 #include "host/Framebuffer.h"
 #include "host/GlApi.h"
 #include "host/TestCard.h"
-#include "tools/fractalume/EffectFrameLoop.h"
-#include "tools/fractalume/EffectPlugin.h"
-#include "tools/fractalume/FramePixels.h"
-#include "tools/fractalume/PictureFit.h"
-#include "tools/fractalume/PreviewPanel.h"
-#include "tools/fractalume/PreviewWindow.h"
+#include "tools/fractalume/effect/EffectFrameLoop.h"
+#include "tools/fractalume/effect/EffectPlugin.h"
+#include "tools/fractalume/frames/FramePixels.h"
+#include "tools/fractalume/preview/PictureFit.h"
+#include "tools/fractalume/preview/PreviewPanel.h"
+#include "tools/fractalume/preview/PreviewWindow.h"
 
 using namespace fractalume::tool;
 

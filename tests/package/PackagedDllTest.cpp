@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "tests/foundation/PeDirectories.h"
-#include "tests/platform_parity/PlatformCases.h"
+#include "tests/plugin/foundation/PeDirectories.h"
+#include "tests/plugin/platform_parity/PlatformCases.h"
 
 namespace fractalume::package_tests {
 namespace {

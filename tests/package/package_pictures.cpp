@@ -3,7 +3,7 @@
 // build's package test renders the same through the DLL from the zip and compares.
 #include <cstdio>
 
-#include "tests/platform_parity/PlatformCases.h"
+#include "tests/plugin/platform_parity/PlatformCases.h"
 
 using namespace fractalume;
 

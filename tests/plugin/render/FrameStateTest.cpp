@@ -1,0 +1,241 @@
+// The GL state a frame leaves behind, whatever the host had set at entry, and which of the
+// two feedback targets a frame writes and reads.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "host/ShaderProgram.h"
+#include "tests/plugin/render/CoordinateTextureCache.h"
+#include "tests/plugin/render/ReferencePicture.h"
+#include "tests/plugin/render/RenderHarness.h"
+#include "tests/plugin/render/TestPictures.h"
+#include "tests/support/PixelProbe.h"
+
+namespace fractalume::render_test {
+namespace {
+
+using host::Rgba8;
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+// The host's own program, in the dialect of the session's context.
+const char* const kHostVertexSource120 =
+    "#version 120\nattribute vec2 aCorner;\nvoid main() { gl_Position = vec4(aCorner, 0.0, 1.0); }\n";
+const char* const kHostFragmentSource120 = "#version 120\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n";
+const char* const kHostVertexSource150 =
+    "#version 150\nin vec2 aCorner;\nvoid main() { gl_Position = vec4(aCorner, 0.0, 1.0); }\n";
+const char* const kHostFragmentSource150 =
+    "#version 150\nout vec4 colour;\nvoid main() { colour = vec4(1.0, 0.0, 1.0, 1.0); }\n";
+
+struct EntryState {
+    const char* name;
+    GLenum activeUnit;
+    bool capabilitiesOn;  // depth test, face culling and blending enabled at entry
+    bool hostProgramAndVertexArray;
+};
+
+void PrintTo(const EntryState& state, std::ostream* out) {
+    *out << state.name;
+}
+
+GLint integer(GLenum query) {
+    GLint value = 0;
+    glGetIntegerv(query, &value);
+    return value;
+}
+
+GLuint textureOnUnit(GLenum unit) {
+    glActiveTexture(unit);
+    return static_cast<GLuint>(integer(GL_TEXTURE_BINDING_2D));
+}
+
+// Every texel of a kWidth x kHeight texture (bottom row first) against expectedAt.
+::testing::AssertionResult texelsMatch(GLuint texture, const std::function<RgbaF(int, int)>& expectedAt) {
+    return probeEach(Readback::readTexture(texture, kWidth, kHeight), PixelRect{0, 0, kWidth, kHeight},
+                     [&](int x, int y) { return std::optional<RgbaF>(expectedAt(x, y)); });
+}
+
+RgbaF opaque(Rgba8 colour) {
+    return RgbaF{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f};
+}
+
+class FrameStateTest : public RenderTest, public ::testing::WithParamInterface<EntryState> {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(RenderTest::SetUp());
+        const bool core = session_->context().profile() == host::GlProfile::Core;
+        hostProgram_.emplace(valueOrFail(
+            core ? host::ShaderProgram::build(kHostVertexSource150, kHostFragmentSource150, {{3, "aCorner"}})
+                 : host::ShaderProgram::build(kHostVertexSource120, kHostFragmentSource120, {{3, "aCorner"}}),
+            "host program"));
+        hostVertexArray_ = host::genVertexArray();
+        for (auto& texture : hostTextures_)
+            texture.emplace(makeSolidTexture(4, 4, Rgba8{9, 9, 9, 9}));
+    }
+
+    // What a careless host might leave bound before asking for a frame.
+    void setEntryState(const EntryState& state) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, hostTextures_[0]->name());
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, hostTextures_[1]->name());
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, hostTextures_[2]->name());
+        glActiveTexture(state.activeUnit);
+        if (state.capabilitiesOn) {
+            glEnable(GL_DEPTH_TEST);
+            glEnable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_BLEND);
+        }
+        if (state.hostProgramAndVertexArray) {
+            glUseProgram(hostProgram_->name());
+            glBindVertexArray(hostVertexArray_.get());
+        } else {
+            glUseProgram(0);
+            glBindVertexArray(0);
+        }
+        glClearColor(0.3f, 0.5f, 0.7f, 0.9f);
+    }
+
+    void TearDown() override {
+        glUseProgram(0);
+        glBindVertexArray(0);
+        glActiveTexture(GL_TEXTURE0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+    }
+
+    std::optional<host::ShaderProgram> hostProgram_;
+    host::VertexArrayName hostVertexArray_;
+    std::array<std::optional<Texture>, 3> hostTextures_;
+};
+
+void expectExitState(GLuint hostFramebuffer) {
+    EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(hostFramebuffer));
+    EXPECT_EQ(integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(hostFramebuffer));
+    std::array<GLint, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, kWidth, kHeight}));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    std::array<GLfloat, 4> clearColour{1, 1, 1, 1};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour.data());
+    EXPECT_EQ(clearColour, (std::array<GLfloat, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING), 0);
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+}
+
+TEST_P(FrameStateTest, LeavesTheSameStateWhateverWasSetAtEntry) {
+    const EntryState entry = GetParam();
+    const Texture firstInput = makePictureTexture(kWidth, kHeight, patternColour);
+    const Rgba8 secondColour{30, 180, 90, 0};
+    const Texture secondInput = makeSolidTexture(kWidth, kHeight, secondColour);
+    PluginInstance instance = makeInstance();
+    Framebuffer output = makeFramebuffer(kWidth, kHeight);
+    std::vector<GLuint> hostNames;
+    for (const auto& texture : hostTextures_)
+        hostNames.push_back(texture->name());
+    hostNames.push_back(firstInput.name());
+    hostNames.push_back(secondInput.name());
+    hostNames.push_back(output.colorTexture().name());
+
+    // First frame: the targets are made, target 0 is written and target 1 read.
+    setEntryState(entry);
+    ASSERT_NO_FATAL_FAILURE(renderFrame(instance, firstInput, output));
+    expectExitState(output.name());
+    const GLuint written = textureOnUnit(GL_TEXTURE0);
+    const GLuint read = textureOnUnit(GL_TEXTURE1);
+    const bool entryUnitIsSpare = entry.activeUnit != GL_TEXTURE0 && entry.activeUnit != GL_TEXTURE1;
+    const GLuint onEntryUnit = textureOnUnit(entry.activeUnit);
+    const GLuint onUnit3 = textureOnUnit(GL_TEXTURE3);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_NE(written, read);
+    for (GLuint name : hostNames) {
+        EXPECT_NE(written, name) << "unit 0 should hold the effect's own target";
+        EXPECT_NE(read, name) << "unit 1 should hold the effect's own target";
+    }
+    if (entryUnitIsSpare) {
+        EXPECT_EQ(onEntryUnit, read) << "creating the targets binds the second one on the unit active at entry";
+    }
+    if (entry.activeUnit != GL_TEXTURE3) {
+        EXPECT_EQ(onUnit3, hostTextures_[2]->name()) << "a unit the frame never selects keeps the host's texture";
+    }
+    const Readback firstPicture = Readback::read(output.name(), output.rect());
+    EXPECT_TRUE(texelsMatch(written, [&](int x, int y) { return toFloat(firstPicture.at(x, y)); }))
+        << "unit 0 should hold this frame's output";
+    EXPECT_TRUE(texelsMatch(read, [](int, int) {
+        return RgbaF{0, 0, 0, 0};
+    })) << "the target read in the first frame is cleared to transparent black";
+
+    // Second frame at the same size: the roles swap and nothing new is bound on unit 3.
+    setEntryState(entry);
+    ASSERT_NO_FATAL_FAILURE(renderFrame(instance, secondInput, output));
+    expectExitState(output.name());
+    EXPECT_EQ(textureOnUnit(GL_TEXTURE0), read) << "the second frame writes the other target";
+    EXPECT_EQ(textureOnUnit(GL_TEXTURE1), written) << "and reads the first frame's output";
+    EXPECT_EQ(textureOnUnit(GL_TEXTURE3), hostTextures_[2]->name()) << "no target was made in this frame";
+    EXPECT_TRUE(texelsMatch(read, [&](int, int) { return opaque(secondColour); }));
+    EXPECT_TRUE(texelsMatch(written, [&](int x, int y) { return opaque(patternColour(x, y)); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entry, FrameStateTest,
+                         ::testing::Values(EntryState{"EverythingOnUnit3Active", GL_TEXTURE3, true, true},
+                                           EntryState{"CleanUnit0Active", GL_TEXTURE0, false, false},
+                                           EntryState{"CapabilitiesOnUnit1Active", GL_TEXTURE1, true, false},
+                                           EntryState{"HostProgramUnit2Active", GL_TEXTURE2, false, true}),
+                         [](const ::testing::TestParamInfo<EntryState>& info) { return info.param.name; });
+
+class ZeroViewportTest : public RenderTest {
+protected:
+    void TearDown() override {
+        glActiveTexture(GL_TEXTURE0);
+        glDisable(GL_BLEND);
+    }
+};
+
+TEST_F(ZeroViewportTest, FirstFrameOfNoSizeDrawsNothingButRunsTheClock) {
+    const ParameterValues values = restingParametersWith({{kLucy, 4.0f}});
+    const CoordinateSampler sampler{kCoordinateTextureSize, GL_REPEAT};
+    const Texture& input = coordinateTexture(sampler);
+    PluginInstance instance = makeInstance(values);
+    Framebuffer hostTarget = makeFramebuffer(kWidth, kHeight);
+    // The host's framebuffer holds a colour that no frame writes. (The default framebuffer is
+    // left alone: on Xvfb, drawing into the context's pbuffer fails in the X server.)
+    hostTarget.bind();
+    glClearColor(0.2f, 0.4f, 0.6f, 0.8f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const RgbaF untouched{0.2f, 0.4f, 0.6f, 0.8f};
+    glActiveTexture(GL_TEXTURE3);
+    glEnable(GL_BLEND);
+
+    ASSERT_NO_FATAL_FAILURE(renderFrame(instance, input, hostTarget.name(), PixelRect{0, 0, 0, 0}));
+    EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(hostTarget.name()));
+    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING), 0);
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(probeRect(Readback::read(hostTarget.name(), hostTarget.rect()), hostTarget.rect(), untouched))
+        << "the host's framebuffer";
+
+    // The clock moved on in that frame: the next one renders at the second step.
+    Framebuffer output = makeFramebuffer(96, 64);
+    ASSERT_NO_FATAL_FAILURE(renderFrame(instance, input, output));
+    EXPECT_TRUE(probeEach(Readback::read(output.name(), output.rect()), output.rect(),
+                          referencePicture(output.rect(), values, EffectClocks::afterFrames(2, values), sampler),
+                          96 * 64 * 2 / 5));
+}
+
+}  // namespace
+}  // namespace fractalume::render_test

@@ -1,0 +1,244 @@
+#include "tests/support/PreviewSession.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "host/ImageFile.h"
+
+extern char** environ;
+
+namespace fractalume::preview_tests {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 20s;
+
+std::string quoted(const std::string& text) {
+    std::string result = "'";
+    for (char c : text)
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+// Runs a program to the end with DISPLAY set to display; its standard output.
+std::string runTool(const std::string& display, const std::vector<std::string>& arguments) {
+    std::string command = "DISPLAY=" + display;
+    for (const auto& argument : arguments)
+        command += " " + quoted(argument);
+    command += " 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return "";
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    pclose(pipe);
+    return output;
+}
+
+}  // namespace
+
+PreviewSession::PreviewSession() {
+    auto server = host::PrivateXServer::start("1280x1024x24");
+    if (!server)
+        throw std::runtime_error("cannot start an X server for the preview: " + server.error());
+    server_.emplace(std::move(server).value());
+}
+
+PreviewSession::~PreviewSession() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+void PreviewSession::start(const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& extraEnvironment) {
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        variables[text.substr(0, text.find('='))] = text;
+    }
+    variables["DISPLAY"] = "DISPLAY=" + server_->displayName();
+    for (const auto& text : extraEnvironment) {
+        const std::string name = text.substr(0, text.find('='));
+        if (text.size() == name.size() + 1)
+            variables.erase(name);
+        else
+            variables[name] = text;
+    }
+    std::vector<std::string> environment, argv = {tool_tests::fractalumeCommand(), "preview"};
+    for (auto& [name, text] : variables)
+        environment.push_back(text);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argp, envp;
+    for (auto& a : argv)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const std::string out = folder_.path(".out.txt"), err = folder_.path(".err.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, folder_.root().c_str());
+    if (posix_spawn(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
+        pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid_ < 0)
+        throw std::runtime_error("cannot start " + argv[0]);
+}
+
+std::string PreviewSession::output() const {
+    return tool_tests::readFile(folder_.path(".out.txt"));
+}
+std::string PreviewSession::errors() const {
+    return tool_tests::readFile(folder_.path(".err.txt"));
+}
+
+std::string PreviewSession::waitForOutputLine(const std::string& prefix, std::size_t after) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string text = output();
+        const auto found = text.find(prefix, after);
+        if (found != std::string::npos) {
+            const auto end = text.find('\n', found);
+            if (end != std::string::npos)
+                return text.substr(found, end - found);
+        }
+        if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return "";
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return "";
+}
+
+bool PreviewSession::waitUntilShowing() {
+    if (waitForOutputLine("preview of ", 0).empty())
+        return false;
+    return !windowId().empty();
+}
+
+int PreviewSession::waitForExit(std::chrono::seconds limit) {
+    if (pid_ < 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            if (WIFEXITED(status))
+                return WEXITSTATUS(status);
+            return 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return -1;
+}
+
+void PreviewSession::interrupt() {
+    if (pid_ > 0)
+        kill(pid_, SIGINT);
+}
+
+std::string PreviewSession::xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runTool(server_->displayName(), command);
+}
+
+int PreviewSession::previewWindowCount() {
+    std::istringstream ids(xdotool({"search", "--name", "^fractalume preview"}));
+    int count = 0;
+    std::string id;
+    while (ids >> id)
+        ++count;
+    return count;
+}
+
+std::string PreviewSession::windowId() {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (windowId_.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", "^fractalume preview"}));
+        ids >> windowId_;
+        if (windowId_.empty())
+            std::this_thread::sleep_for(50ms);
+    }
+    return windowId_;
+}
+
+void PreviewSession::press(const std::string& key) {
+    // Without a window manager the keyboard goes to the window under the pointer.
+    xdotool({"mousemove", "--window", windowId(), "600", "500"});
+    xdotool({"key", key});
+    // A frame or two for the window to take the key.
+    std::this_thread::sleep_for(150ms);
+}
+
+void PreviewSession::drag(int x0, int y, int x1) {
+    const std::string window = windowId();
+    xdotool({"mousemove", "--window", window, std::to_string(x0), std::to_string(y)});
+    std::this_thread::sleep_for(100ms);
+    xdotool({"mousedown", "1"});
+    std::this_thread::sleep_for(100ms);
+    constexpr int kSteps = 6;
+    for (int step = 1; step <= kSteps; ++step) {
+        xdotool({"mousemove", "--window", window, std::to_string(x0 + (x1 - x0) * step / kSteps), std::to_string(y)});
+        std::this_thread::sleep_for(60ms);
+    }
+    xdotool({"mouseup", "1"});
+    std::this_thread::sleep_for(150ms);
+}
+
+void PreviewSession::resizeWindow(int width, int height) {
+    xdotool({"windowsize", windowId(), std::to_string(width), std::to_string(height)});
+    std::this_thread::sleep_for(300ms);
+}
+
+host::Image PreviewSession::screenshot() {
+    const std::string path = folder_.path(".screenshot.png");
+    runTool(server_->displayName(), {"import", "-window", windowId(), "png24:" + path});
+    auto image = host::loadImage(path);
+    return image ? std::move(image).value() : host::Image();
+}
+
+SavedStill PreviewSession::saveStill() {
+    const std::size_t before = output().size();
+    press("s");
+    const std::string line = waitForOutputLine("saved fractalume-frame-", before);
+    SavedStill still;
+    if (line.empty())
+        return still;
+    const std::string name = line.substr(6, line.find(' ', 6) - 6);
+    still.path = folder_.path(name);
+    still.frame = std::stoi(line.substr(line.find("(frame ") + 7));
+    return still;
+}
+
+std::string PreviewSession::savePreset() {
+    const std::size_t before = output().size();
+    press("p");
+    const std::string line = waitForOutputLine("saved preset ", before);
+    return line.empty() ? "" : folder_.path(line.substr(13));
+}
+
+}  // namespace fractalume::preview_tests

@@ -1,0 +1,411 @@
+// fractalume check: a conformance run for any FFGL 2 effect plugin, through plugMain only: the
+// probe a host makes, then in a compatibility and in a core-profile context (or the one asked
+// for) an instance, parameters set and read back, frames at two sizes into a viewport inside a
+// larger framebuffer, the GL state handed back, and the teardown.
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/Framebuffer.h"
+#include "host/GlErrors.h"
+#include "host/MixedValue.h"
+#include "host/PluginDescription.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "host/TestCard.h"
+#include "host/TextureTransfer.h"
+#include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/commands/CheckReport.h"
+#include "tools/fractalume/commands/Commands.h"
+#include "tools/fractalume/context/GlSession.h"
+#include "tools/fractalume/effect/EffectPlugin.h"
+#include "tools/fractalume/effect/PluginLog.h"
+
+namespace fractalume::tool {
+namespace {
+
+constexpr FFUInt32 kMaxCredibleParameters = 1024;
+constexpr host::Rgba8 kHostClearColour{255, 0, 255, 255};
+
+std::string text(const char* bytes, size_t capacity) {
+    return std::string(bytes, strnlen(bytes, capacity));
+}
+
+bool isFailedPointer(FFMixed answer) {
+    return host::isFailedPointerAnswer(answer);
+}
+
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+bool isKnownParameterType(FFUInt32 type) {
+    switch (type) {
+    case FF_TYPE_BOOLEAN:
+    case FF_TYPE_EVENT:
+    case FF_TYPE_RED:
+    case FF_TYPE_GREEN:
+    case FF_TYPE_BLUE:
+    case FF_TYPE_XPOS:
+    case FF_TYPE_YPOS:
+    case FF_TYPE_STANDARD:
+    case FF_TYPE_OPTION:
+    case FF_TYPE_BUFFER:
+    case FF_TYPE_INTEGER:
+    case FF_TYPE_FILE:
+    case FF_TYPE_TEXT:
+    case FF_TYPE_HUE:
+    case FF_TYPE_SATURATION:
+    case FF_TYPE_BRIGHTNESS:
+    case FF_TYPE_ALPHA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool hasFloatValue(FFUInt32 type) {
+    return isKnownParameterType(type) && type != FF_TYPE_TEXT && type != FF_TYPE_FILE && type != FF_TYPE_BUFFER;
+}
+
+struct ProbedParameter {
+    FFUInt32 index;
+    FFUInt32 type;
+    float minimum = 0.0f, maximum = 1.0f;
+};
+
+// The requests a host makes before it makes an instance; returns the parameters that were read.
+std::vector<ProbedParameter> checkProbe(const host::PluginLibrary& library, CheckReport& report) {
+    const FFUInt32 initialised = library.callWithUInt(FF_INITIALISE_V2, 0).UIntValue;
+    report.record(initialised == FF_SUCCESS, "FF_INITIALISE_V2", initialised == FF_SUCCESS ? "" : "answered FF_FAIL");
+
+    const FFMixed infoAnswer = library.callWithUInt(FF_GETINFO, 0);
+    if (isFailedPointer(infoAnswer)) {
+        report.record(false, "FF_GETINFO", "no plugin information record");
+    } else {
+        const auto* info = static_cast<const PluginInfoStruct*>(infoAnswer.PointerValue);
+        const bool v2 = info->APIMajorVersion == 2;
+        const bool effect = info->PluginType == FF_EFFECT;
+        report.record(v2 && effect, "FF_GETINFO",
+                      "API " + std::to_string(info->APIMajorVersion) + "." + std::to_string(info->APIMinorVersion) +
+                          ", " + pluginTypeName(info->PluginType) + ", id " +
+                          quoted(text(info->PluginUniqueID, sizeof info->PluginUniqueID)) + ", name " +
+                          quoted(text(info->PluginName, sizeof info->PluginName)) + (v2 ? "" : " (not FFGL 2)") +
+                          (effect ? "" : " (not an effect)"));
+    }
+    const FFMixed extended = library.callWithUInt(FF_GETEXTENDEDINFO, 0);
+    if (isFailedPointer(extended)) {
+        report.record(false, "FF_GETEXTENDEDINFO", "no extended information record");
+    } else {
+        const auto* info = static_cast<const PluginExtendedInfoStruct*>(extended.PointerValue);
+        report.record(
+            true, "FF_GETEXTENDEDINFO",
+            "version " + std::to_string(info->PluginMajorVersion) + "." + std::to_string(info->PluginMinorVersion));
+    }
+
+    const FFUInt32 setTime = library.callWithUInt(FF_GETPLUGINCAPS, FF_CAP_SETTIME).UIntValue;
+    report.record(setTime <= 1, "capability 5 (set time)", "answered " + std::to_string(setTime));
+    const FFUInt32 topLeft = library.callWithUInt(FF_GETPLUGINCAPS, FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION).UIntValue;
+    report.record(topLeft <= 1, "capability 16 (top-left textures)", "answered " + std::to_string(topLeft));
+    const FFUInt32 minInputs = library.callWithUInt(FF_GETPLUGINCAPS, FF_CAP_MINIMUMINPUTFRAMES).UIntValue;
+    const FFUInt32 maxInputs = library.callWithUInt(FF_GETPLUGINCAPS, FF_CAP_MAXIMUMINPUTFRAMES).UIntValue;
+    report.record(minInputs <= maxInputs && minInputs != FF_FAIL, "capability 10 (minimum inputs)",
+                  "answered " + std::to_string(minInputs));
+    report.record(maxInputs >= 1 && maxInputs != FF_FAIL && maxInputs < 64, "capability 11 (maximum inputs)",
+                  "answered " + std::to_string(maxInputs) + (maxInputs >= 1 ? "" : ": an effect takes an input"));
+
+    std::vector<ProbedParameter> parameters;
+    const FFUInt32 count = library.callWithUInt(FF_GETNUMPARAMETERS, 0).UIntValue;
+    if (count == FF_FAIL || count > kMaxCredibleParameters) {
+        report.record(false, "FF_GETNUMPARAMETERS", "answered " + std::to_string(count));
+        return parameters;
+    }
+    // A name for the index just past the end means the count is short.
+    const FFMixed pastEnd = library.callWithUInt(FF_GETPARAMETERNAME, count);
+    report.record(isFailedPointer(pastEnd), "FF_GETNUMPARAMETERS",
+                  std::to_string(count) + " parameters" +
+                      (isFailedPointer(pastEnd) ? "" : ", but parameter " + std::to_string(count) + " has a name"));
+
+    for (FFUInt32 index = 0; index < count; ++index) {
+        const std::string what = "parameter " + std::to_string(index);
+        std::vector<std::string> problems;
+        const FFMixed nameAnswer = library.callWithUInt(FF_GETPARAMETERNAME, index);
+        std::string name;
+        if (isFailedPointer(nameAnswer))
+            problems.push_back("no name");
+        else
+            name = text(static_cast<const char*>(nameAnswer.PointerValue), 16);
+
+        const FFUInt32 type = library.callWithUInt(FF_GETPARAMETERTYPE, index).UIntValue;
+        if (!isKnownParameterType(type))
+            problems.push_back("unknown type " + std::to_string(type));
+
+        ProbedParameter parameter{index, type};
+        GetRangeStruct range{};
+        range.parameterNumber = index;
+        if (library.callWithPointer(FF_GET_RANGE, &range).UIntValue != FF_SUCCESS) {
+            problems.push_back("no range (code 41)");
+        } else if (!(range.range.min <= range.range.max)) {
+            problems.push_back("range " + std::to_string(range.range.min) + " to " + std::to_string(range.range.max));
+        } else {
+            parameter.minimum = range.range.min;
+            parameter.maximum = range.range.max;
+        }
+        float defaultValue = 0.0f;
+        if (hasFloatValue(type)) {
+            const FFMixed answer = library.callWithUInt(FF_GETPARAMETERDEFAULT, index);
+            defaultValue = host::floatFromMixed(answer);
+            if (answer.UIntValue == FF_FAIL)
+                problems.push_back("no default");
+            else if (!std::isfinite(defaultValue) || defaultValue < parameter.minimum ||
+                     defaultValue > parameter.maximum)
+                problems.push_back("default " + std::to_string(defaultValue) + " outside its range");
+        }
+        // The group is written into a buffer of the host's: it must stay inside and end in NUL.
+        char group[40];
+        std::memset(group, '#', sizeof group);
+        GetStringStruct groupRequest{};
+        groupRequest.parameterNumber = index;
+        groupRequest.stringBuffer.address = group;
+        groupRequest.stringBuffer.maxToWrite = 32;
+        const FFUInt32 groupAnswer = library.callWithPointer(FF_GET_PARAM_GROUP, &groupRequest).UIntValue;
+        if (groupAnswer == FF_SUCCESS && (strnlen(group, 32) == 32 || group[32] != '#'))
+            problems.push_back("group text overruns the host's buffer");
+
+        std::string detail = quoted(std::string(name)) + ", " + parameterTypeName(type);
+        if (hasFloatValue(type))
+            detail += ", default " + std::to_string(defaultValue);
+        for (const auto& problem : problems)
+            detail += "; " + problem;
+        report.record(problems.empty(), what, detail);
+        parameters.push_back(parameter);
+    }
+    return parameters;
+}
+
+void checkParameters(host::PluginInstance& instance, const std::vector<ProbedParameter>& parameters,
+                     CheckReport& report) {
+    int changed = 0;
+    std::vector<std::string> problems;
+    for (const auto& parameter : parameters) {
+        if (!hasFloatValue(parameter.type))
+            continue;
+        const float value = parameter.minimum + 0.25f * (parameter.maximum - parameter.minimum);
+        if (instance.setParameter(parameter.index, value) != FF_SUCCESS) {
+            problems.push_back("setting parameter " + std::to_string(parameter.index) + " failed");
+            continue;
+        }
+        const float readBack = instance.getParameter(parameter.index);
+        if (std::fabs(readBack - value) > 1e-6f)
+            problems.push_back("parameter " + std::to_string(parameter.index) + " set to " + std::to_string(value) +
+                               " reads back " + std::to_string(readBack));
+        const FFMixed display = instance.call(FF_GETPARAMETERDISPLAY, host::mixedFromUInt(parameter.index));
+        if (isFailedPointer(display))
+            problems.push_back("parameter " + std::to_string(parameter.index) + " has no display text");
+        ++changed;
+    }
+    std::string detail = std::to_string(changed) + " set to a quarter of their range and read back";
+    for (const auto& problem : problems)
+        detail += "; " + problem;
+    report.record(problems.empty(), "parameters set and read", detail);
+    for (const auto& parameter : parameters) {
+        if (!hasFloatValue(parameter.type))
+            continue;
+        instance.setParameter(parameter.index, parameter.minimum + 0.5f * (parameter.maximum - parameter.minimum));
+    }
+}
+
+// Each check of the handed-back state, sorted by its outcome.
+struct GlStateChecks {
+    std::vector<std::string> held, broken;
+};
+
+GLint integer(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+// The state a host expects back from a frame.
+GlStateChecks compareHostState(GLuint framebuffer, const host::PixelRect& viewport) {
+    GlStateChecks result;
+    const auto expect = [&](bool ok, const std::string& what, const std::string& seen) {
+        (ok ? result.held : result.broken).push_back(ok ? what : what + " (" + seen + ")");
+    };
+    expect(integer(GL_DRAW_FRAMEBUFFER_BINDING) == static_cast<GLint>(framebuffer), "framebuffer",
+           "draw framebuffer " + std::to_string(integer(GL_DRAW_FRAMEBUFFER_BINDING)) + ", expected " +
+               std::to_string(framebuffer));
+    expect(integer(GL_READ_FRAMEBUFFER_BINDING) == static_cast<GLint>(framebuffer), "read framebuffer",
+           std::to_string(integer(GL_READ_FRAMEBUFFER_BINDING)));
+    GLint seen[4];
+    glGetIntegerv(GL_VIEWPORT, seen);
+    expect(seen[0] == viewport.x && seen[1] == viewport.y && seen[2] == viewport.width && seen[3] == viewport.height,
+           "viewport",
+           std::to_string(seen[0]) + "," + std::to_string(seen[1]) + " " + std::to_string(seen[2]) + "x" +
+               std::to_string(seen[3]));
+    expect(integer(GL_CURRENT_PROGRAM) == 0, "program 0", "program " + std::to_string(integer(GL_CURRENT_PROGRAM)));
+    expect(integer(GL_VERTEX_ARRAY_BINDING) == 0, "VAO 0", "VAO " + std::to_string(integer(GL_VERTEX_ARRAY_BINDING)));
+    expect(integer(GL_ACTIVE_TEXTURE) == GL_TEXTURE0, "unit 0",
+           "unit " + std::to_string(integer(GL_ACTIVE_TEXTURE) - GL_TEXTURE0));
+    expect(!glIsEnabled(GL_DEPTH_TEST), "depth test off", "enabled");
+    expect(!glIsEnabled(GL_CULL_FACE), "culling off", "enabled");
+    expect(!glIsEnabled(GL_BLEND), "blending off", "enabled");
+    expect(!glIsEnabled(GL_SCISSOR_TEST), "scissor off", "enabled");
+    const GLenum error = glGetError();
+    expect(error == GL_NO_ERROR, "no GL error", host::glErrorName(error));
+    return result;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string all;
+    for (const auto& item : items)
+        all += (all.empty() ? "" : ", ") + item;
+    return all;
+}
+
+// Frames into a viewport inside a larger framebuffer cleared to a colour the plugin cannot know.
+void checkFrames(host::PluginInstance& instance, const host::Texture& input, int framebufferWidth,
+                 int framebufferHeight, const host::PixelRect& viewport, CheckReport& report) {
+    const std::string size = std::to_string(viewport.width) + "x" + std::to_string(viewport.height);
+    auto target = host::Framebuffer::create(framebufferWidth, framebufferHeight);
+    if (!target) {
+        report.record(false, "frames at " + size, "cannot make a host framebuffer: " + target.error());
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target->name());
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+    glClearColor(kHostClearColour.r / 255.0f, kHostClearColour.g / 255.0f, kHostClearColour.b / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    host::clearGlErrors();
+
+    bool rendered = true;
+    GlStateChecks state;
+    for (int frame = 0; frame < 3 && rendered; ++frame) {
+        rendered =
+            instance.processFrame(input.name(), input.width(), input.height(), target->name(), viewport) == FF_SUCCESS;
+        state = compareHostState(target->name(), viewport);
+        if (!state.broken.empty())
+            break;
+    }
+    report.record(rendered, "frames at " + size, rendered ? "3 frames rendered" : "FF_PROCESSOPENGL answered FF_FAIL");
+    report.record(state.broken.empty(), "GL state after a frame at " + size,
+                  state.broken.empty() ? joined(state.held)
+                                       : "broken: " + joined(state.broken) + "; held: " + joined(state.held));
+
+    const host::Image picture = host::readFramebuffer(*target);
+    int outsideTouched = 0, insideDrawn = 0;
+    std::string firstTouched;
+    for (int y = 0; y < picture.height(); ++y) {
+        const int glY = picture.height() - 1 - y;
+        for (int x = 0; x < picture.width(); ++x) {
+            const bool inside = x >= viewport.x && x < viewport.x + viewport.width && glY >= viewport.y &&
+                                glY < viewport.y + viewport.height;
+            const bool cleared = picture.pixel(x, y) == kHostClearColour;
+            if (inside && !cleared)
+                ++insideDrawn;
+            if (!inside && !cleared && outsideTouched++ == 0)
+                firstTouched = "first at (" + std::to_string(x) + ", " + std::to_string(glY) + ") from the bottom left";
+        }
+    }
+    report.record(outsideTouched == 0, "pixels outside the viewport at " + size,
+                  outsideTouched == 0 ? "untouched" : std::to_string(outsideTouched) + " changed, " + firstTouched);
+    report.record(
+        insideDrawn > 0, "drawing inside the viewport at " + size,
+        std::to_string(insideDrawn) + " of " + std::to_string(viewport.width * viewport.height) + " pixels drawn");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Everything that needs a GL context, in a context of the given profile; a CommandError when
+// no such context can be made here.
+void checkInContext(const host::PluginLibrary& library, const std::vector<ProbedParameter>& parameters,
+                    host::GlProfile profile, CheckReport& report) {
+    host::GlContext context = openGlContext(profile);
+    std::printf("-- in a %s context: OpenGL %s\n",
+                profile == host::GlProfile::Core ? "core-profile" : "compatibility-profile", context.version().c_str());
+    std::fflush(stdout);
+    const host::Image card = host::makeTestCard(64, 36);
+    auto input = host::uploadImage(card);
+    if (!input)
+        throw CommandError("cannot upload the test picture: " + input.error());
+
+    const host::PixelRect firstViewport{16, 8, 96, 54};
+    takePluginLog();
+    auto instance = host::PluginInstance::create(library, firstViewport);
+    const std::string pluginLog = takePluginLog();
+    report.record(instance.ok(), "FF_INSTANTIATEGL",
+                  std::string(instance.ok() ? "instance at 96x54" : "no instance at 96x54") +
+                      (pluginLog.empty() ? "" : "; the plugin logged: " + pluginLog));
+    if (instance) {
+        checkParameters(*instance, parameters, report);
+        checkFrames(*instance, *input, 128, 72, firstViewport, report);
+        checkFrames(*instance, *input, 200, 120, host::PixelRect{10, 20, 160, 90}, report);
+        const FFResult released = instance->release();
+        report.record(released == FF_SUCCESS, "FF_DEINSTANTIATEGL", released == FF_SUCCESS ? "" : "answered FF_FAIL");
+    }
+}
+
+}  // namespace
+
+int runCheck(const CheckOptions& options) {
+    auto library = host::PluginLibrary::open(options.plugin);
+    if (!library)
+        throw CommandError(library.error());
+    listenToPluginLog(*library);
+    CheckReport report;
+    report.record(true, "load",
+                  "dlopen(RTLD_NOW | RTLD_LOCAL) and plugMain found" +
+                      std::string(library->hasSetLogCallback() ? ", SetLogCallback exported" : ""));
+    const std::vector<ProbedParameter> parameters = checkProbe(*library, report);
+
+    std::vector<std::string> summaries;
+    for (const host::GlProfile profile : options.profiles) {
+        const int checksBefore = report.checks();
+        const int failuresBefore = report.failures();
+        checkInContext(*library, parameters, profile, report);
+        const int failed = report.failures() - failuresBefore;
+        summaries.push_back(std::string(host::profileName(profile)) +
+                            " profile: " + std::to_string(report.checks() - checksBefore) + " checks, " +
+                            std::to_string(failed) + " failed");
+    }
+    const FFUInt32 deinitialised = library->callWithUInt(FF_DEINITIALISE, 0).UIntValue;
+    report.record(deinitialised == FF_SUCCESS, "FF_DEINITIALISE",
+                  deinitialised == FF_SUCCESS ? "" : "answered FF_FAIL");
+
+    for (const std::string& summary : summaries)
+        std::printf("%s\n", summary.c_str());
+    std::printf("%d checks, %d failed: %s\n", report.checks(), report.failures(),
+                report.allHeld() ? "the plugin conforms" : "the plugin does not conform");
+    return report.allHeld() ? kExitOk : kExitFailure;
+}
+
+void addCheckCommand(CLI::App& app, CommandRun& run) {
+    struct Arguments {
+        CheckOptions options;
+        std::string profile;
+    };
+    auto arguments = std::make_shared<Arguments>();
+    auto* command = app.add_subcommand("check", "Conformance run of any FFGL 2 effect plugin");
+    command->add_option("plugin", arguments->options.plugin, "the plugin .so")->required();
+    command->add_option("--profile", arguments->profile,
+                        "run the GL checks in this profile only: compat or core (default: both)");
+    command->callback([arguments, &run] {
+        run = [arguments] {
+            if (!arguments->profile.empty())
+                arguments->options.profiles = {parseProfile(arguments->profile)};
+            return runCheck(arguments->options);
+        };
+    });
+}
+
+}  // namespace fractalume::tool

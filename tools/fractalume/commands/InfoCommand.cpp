@@ -1,0 +1,66 @@
+// fractalume info: the plugin as a host sees it before making an instance.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/commands/Commands.h"
+#include "tools/fractalume/context/GlSession.h"
+#include "tools/fractalume/effect/EffectPlugin.h"
+#include "tools/fractalume/effect/PluginLocation.h"
+
+namespace fractalume::tool {
+namespace {
+
+const char* yesNo(FFUInt32 answer) {
+    return answer == FF_SUPPORTED ? "yes" : "no";
+}
+
+}  // namespace
+
+int runInfo(const InfoOptions& options) {
+    const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
+    const auto& id = plugin.host().identity();
+    const auto& caps = plugin.host().capabilities();
+    std::printf("plugin      %s\n", plugin.path().c_str());
+    std::printf("name        %s\n", host::textBeforeNul(id.name).c_str());
+    std::printf("unique id   %s\n", host::textBeforeNul(id.uniqueId).c_str());
+    std::printf("type        %s\n", pluginTypeName(id.pluginType).c_str());
+    std::printf("FFGL API    %u.%u\n", id.apiMajorVersion, id.apiMinorVersion);
+    if (id.hasExtendedInfo) {
+        std::printf("version     %u.%u\n", id.pluginMajorVersion, id.pluginMinorVersion);
+        std::printf("description %s\n", id.description.c_str());
+        std::printf("about       %s\n", id.about.c_str());
+    }
+    std::printf("inputs      %u to %u\n", caps.minimumInputFrames, caps.maximumInputFrames);
+    std::printf("set time    %s\n", yesNo(caps.setTime));
+    std::printf("top-left textures %s\n", yesNo(caps.topLeftTextureOrientation));
+
+    // Display texts need an instance, and an instance needs a GL context.
+    host::GlContext context = openGlContext();
+    std::optional<host::PluginInstance> instance;
+    if (id.pluginType == FF_EFFECT || id.pluginType == FF_SOURCE)
+        instance.emplace(plugin.instantiate(64, 64));
+
+    std::printf("\n%zu parameters\n", plugin.parameters().size());
+    std::printf("%5s  %-20s %-10s %8s  %-15s %s\n", "index", "name", "type", "default", "range", "display");
+    for (const auto& parameter : plugin.parameters()) {
+        char range[32] = "-";
+        if (parameter.hasRange)
+            std::snprintf(range, sizeof range, "%g to %g", parameter.minimum, parameter.maximum);
+        const std::string display = instance ? instance->parameterDisplay(parameter.index).value_or("") : "";
+        std::printf("%5u  %-20s %-10s %8.3f  %-15s %s\n", parameter.index, parameter.name.c_str(),
+                    parameterTypeName(parameter.type).c_str(), parameter.defaultValue, range, display.c_str());
+    }
+    return kExitOk;
+}
+
+void addInfoCommand(CLI::App& app, CommandRun& run) {
+    auto options = std::make_shared<InfoOptions>();
+    auto* command = app.add_subcommand("info", "Show the plugin's identity, capabilities and parameters");
+    command->add_option("--plugin", options->plugin, "FFGL plugin (.so); default: the Fractalume plugin");
+    command->callback([options, &run] { run = [options] { return runInfo(*options); }; });
+}
+
+}  // namespace fractalume::tool

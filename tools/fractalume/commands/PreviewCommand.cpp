@@ -1,0 +1,378 @@
+// fractalume preview: the effect live in a window, with a slider per parameter. Frames go
+// through the same loop as render's (EffectFrameLoop: one instance, the host framebuffer, the
+// input upload, time = frame / 30), so a still saved here is what render writes for the same
+// values and frame count. The input is read on a thread of its own (LiveInput).
+#include <pthread.h>
+
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "host/Framebuffer.h"
+#include "host/GlApi.h"
+#include "host/ImageFile.h"
+#include "host/PluginDescription.h"
+#include "host/PrivateXServer.h"
+#include "host/TestCard.h"
+#include "host/TextureTransfer.h"
+#include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/commands/Commands.h"
+#include "tools/fractalume/context/GlSession.h"
+#include "tools/fractalume/effect/EffectFrameLoop.h"
+#include "tools/fractalume/effect/EffectPlugin.h"
+#include "tools/fractalume/effect/PluginLocation.h"
+#include "tools/fractalume/effect/Preset.h"
+#include "tools/fractalume/preview/LiveInput.h"
+#include "tools/fractalume/preview/PictureFit.h"
+#include "tools/fractalume/preview/PreviewPanel.h"
+#include "tools/fractalume/preview/PreviewWindow.h"
+#include "tools/fractalume/system/Interrupt.h"
+#include "tools/fractalume/system/TemporaryFile.h"
+
+namespace fractalume::tool {
+namespace {
+
+// The time step render uses for a still or the test card, so that both commands agree.
+constexpr double kEffectFps = 30.0;
+// The window redraws at most this often where the display does not pace the swaps.
+constexpr double kDisplayFps = 60.0;
+constexpr FrameSize kDefaultWindowSize{1280, 720};
+
+// A window that shows a small --size large enough to see: doubled while it fits in 1280x720.
+FrameSize windowSizeFor(std::optional<FrameSize> renderSize) {
+    if (!renderSize)
+        return kDefaultWindowSize;
+    FrameSize size = *renderSize;
+    while (size.width * 2 <= kDefaultWindowSize.width && size.height * 2 <= kDefaultWindowSize.height) {
+        size.width *= 2;
+        size.height *= 2;
+    }
+    return size;
+}
+
+// "stem.ext", or "stem-2.ext", "stem-3.ext", ...: the first name neither on disk nor taken before.
+std::string freeName(const std::string& stem, const std::string& extension, std::set<std::string>& taken) {
+    for (int n = 1;; ++n) {
+        const std::string name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + extension;
+        if (!taken.count(name) && !std::filesystem::exists(name)) {
+            taken.insert(name);
+            return name;
+        }
+    }
+}
+
+// The private X server of --offscreen on a machine without a display; none otherwise.
+std::optional<host::PrivateXServer> displayFor(const PreviewOptions& options) {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display)
+        return std::nullopt;
+    if (!options.offscreen)
+        throw CommandError(
+            "the preview needs a display and $DISPLAY is not set; 'fractalume render' and "
+            "'fractalume sheet' work without one");
+    auto server = host::PrivateXServer::start();
+    if (!server)
+        throw CommandError(server.error());
+    setenv("DISPLAY", server->displayName().c_str(), 1);
+    return std::move(server).value();
+}
+
+// Ctrl-C and SIGTERM reach only this watcher's thread, whose handler raises the flag the
+// window's loop looks at every frame. Every other thread, the GL driver's included, is started
+// after it with the signals blocked: landing on the window's thread, a signal would interrupt a
+// read from the X connection, and Xlib takes that for a lost server and ends the process.
+class InterruptWatch {
+public:
+    InterruptWatch() {
+        installInterruptHandlers();
+        blockInterruptSignals();
+        watcher_ = std::thread([this] {
+            sigset_t signals;
+            sigemptyset(&signals);
+            sigaddset(&signals, SIGINT);
+            sigaddset(&signals, SIGTERM);
+            pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+            while (!stopping_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        });
+    }
+    ~InterruptWatch() {
+        stopping_ = true;
+        watcher_.join();
+    }
+
+private:
+    std::atomic<bool> stopping_{false};
+    std::thread watcher_;
+};
+
+class StillWriters {
+public:
+    ~StillWriters() {
+        for (auto& writer : writers_)
+            writer.join();
+    }
+    // Encodes and writes on a thread of its own; the name appears only once the file is whole.
+    void write(host::Image picture, std::string name, int frame) {
+        writers_.emplace_back([picture = std::move(picture), name = std::move(name), frame] {
+            blockInterruptSignals();
+            try {
+                TemporaryFile file(name);
+                const auto saved = host::savePng(picture, file.path());
+                if (!saved)
+                    throw CommandError(saved.error());
+                file.commit();
+                std::printf("saved %s (frame %d)\n", name.c_str(), frame);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "fractalume: cannot save '%s': %s\n", name.c_str(), error.what());
+            }
+            std::fflush(stdout);
+        });
+    }
+
+private:
+    std::vector<std::thread> writers_;
+};
+
+}  // namespace
+
+int runPreview(const PreviewOptions& options) {
+    if (options.monitor && *options.monitor < 0)
+        throw usageError("--monitor must be 0 or more");
+    const host::GlProfile profile = options.profile;
+    const std::optional<host::PrivateXServer> privateDisplay = displayFor(options);
+
+    const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
+    plugin.requireEffect();
+    const std::vector<ResolvedSetting> settings = resolveSettings(plugin, options.preset, options.settings);
+
+    const InterruptWatch interruptWatch;
+    const FrameSize windowSize = windowSizeFor(options.size);
+    // Decoding starts now, so a bad input fails before a window opens. The test card is drawn at
+    // the output's size; a video keeps its own unless --size asks.
+    const std::optional<FrameSize> inputSize =
+        options.size || !options.input.empty() ? options.size : std::optional<FrameSize>(windowSize);
+    LiveInput input(options.input, inputSize);
+
+    PreviewWindowOptions windowOptions;
+    std::string pluginName = host::textBeforeNul(plugin.host().identity().name);
+    pluginName.erase(pluginName.find_last_not_of(' ') + 1);
+    windowOptions.title = "fractalume preview: " + pluginName;
+    windowOptions.size = windowSize;
+    windowOptions.profile = profile;
+    windowOptions.visible = !options.offscreen;
+    windowOptions.fullScreen = options.fullScreen;
+    windowOptions.monitor = options.monitor;
+    PreviewWindow window(windowOptions);
+    PreviewPanel panel(window.handle(), profile);
+
+    const auto renderSizeNow = [&] {
+        const FrameSize framebuffer = window.framebufferSize();
+        return options.size.value_or(framebuffer);
+    };
+    FrameSize renderSize = renderSizeNow();
+    requireRenderableSizeHere(renderSize);
+
+    std::vector<float> values;
+    for (const auto& parameter : plugin.parameters())
+        values.push_back(parameter.defaultValue);
+    for (const auto& [index, value] : settings)
+        values[index] = value;
+    EffectFrameLoop loop(plugin, renderSize, kEffectFps);
+    for (FFUInt32 index = 0; index < values.size(); ++index)
+        loop.setParameter(index, values[index]);
+    const auto makeTarget = [](FrameSize size) {
+        auto target = host::Framebuffer::create(size.width, size.height);
+        if (!target)
+            throw CommandError("cannot make a render target: " + target.error());
+        return std::move(target).value();
+    };
+    host::Framebuffer target = makeTarget(renderSize);
+
+    std::set<std::string> takenNames;
+    StillWriters writers;
+    bool paused = false;
+    // A pause asked for takes effect after the frame under way, so that a frame drawn straight
+    // into the window can still be kept in the target for the redraws while paused.
+    bool pausing = false;
+    bool stepOnce = false;
+    bool saveRequested = false;
+    bool announced = false;
+    double framesPerSecond = 0;
+    auto lastFrameStart = std::chrono::steady_clock::now();
+    std::vector<std::string> displays(values.size());
+
+    while (!window.shouldClose()) {
+        if (interruptRequested())
+            break;
+        const auto frameStart = std::chrono::steady_clock::now();
+        const double sinceLast = std::chrono::duration<double>(frameStart - lastFrameStart).count();
+        window.processEvents(std::max(0.0, 1.0 / kDisplayFps - sinceLast));
+        const auto now = std::chrono::steady_clock::now();
+        const double period = std::chrono::duration<double>(now - lastFrameStart).count();
+        lastFrameStart = now;
+        if (period > 0)
+            framesPerSecond = framesPerSecond == 0 ? 1.0 / period : 0.9 * framesPerSecond + 0.1 / period;
+
+        for (const KeyPress& key : window.takeKeys()) {
+            if (key.special == SpecialKey::Escape)
+                window.close();
+            if (key.special == SpecialKey::Tab)
+                panel.toggleVisible();
+            if (key.special != SpecialKey::None || panel.wantsKeyboard())
+                continue;
+            switch (key.character) {
+            case ' ':
+                if (paused)
+                    paused = false;
+                else
+                    pausing = true;
+                break;
+            case '.':
+                if (paused)
+                    stepOnce = true;
+                else
+                    pausing = true;
+                break;
+            case 's':
+                saveRequested = true;
+                break;
+            case 'p': {
+                const std::string name = freeName("fractalume-preset", ".json", takenNames);
+                writePreset(name, plugin, values);
+                std::printf("saved preset %s\n", name.c_str());
+                std::fflush(stdout);
+                break;
+            }
+            case 'r':
+                loop.restart(values);
+                break;
+            case 'f':
+                window.toggleFullScreen();
+                break;
+            default:
+                break;
+            }
+        }
+        if (const std::string failure = input.failure(); !failure.empty())
+            throw CommandError(failure);
+        if (auto frame = input.takeNewFrame())
+            loop.uploadInput(*frame);
+
+        const FrameSize windowPixels = window.framebufferSize();
+        bool drewIntoWindow = false;
+        if ((!paused || stepOnce) && !loop.input().empty()) {
+            stepOnce = false;
+            // A host's resize: the plugin sees the new viewport and its trails start again.
+            const FrameSize wanted = renderSizeNow();
+            if (wanted.width > 0 && wanted.height > 0 &&
+                (wanted.width != renderSize.width || wanted.height != renderSize.height)) {
+                requireRenderableSizeHere(wanted);
+                renderSize = wanted;
+                target = makeTarget(renderSize);
+                loop.resize(renderSize);
+                // The test card is drawn for the output's size, as render draws it.
+                if (options.input.empty())
+                    loop.uploadInput(framePixelsFromImage(host::makeTestCard(renderSize.width, renderSize.height)));
+            }
+            // At the window's own size the frame goes straight into it: no copy to pay for.
+            drewIntoWindow = renderSize.width == windowPixels.width && renderSize.height == windowPixels.height;
+            loop.renderFrame(drewIntoWindow ? 0 : target.name());
+            if (pausing)
+                paused = true, pausing = false;
+            if (drewIntoWindow && paused)
+                copyWindowInto(target);
+        }
+        if (saveRequested && loop.framesRendered() > 0) {
+            saveRequested = false;
+            writers.write(drewIntoWindow
+                              ? host::readPixels(0, host::PixelRect{0, 0, renderSize.width, renderSize.height})
+                              : host::readFramebuffer(target),
+                          freeName("fractalume-frame-" + std::to_string(loop.framesRendered()), ".png", takenNames),
+                          loop.framesRendered());
+        }
+        if (!drewIntoWindow)
+            presentFitted(target, windowPixels);
+        for (const auto& parameter : plugin.parameters())
+            displays[parameter.index] = loop.instance().parameterDisplay(parameter.index).value_or("");
+        PanelStatus status;
+        status.framesPerSecond = framesPerSecond;
+        status.pluginMilliseconds = loop.lastProcessSeconds() * 1000.0;
+        status.inputName = input.name();
+        status.inputSize = input.size();
+        status.inputWaiting = input.waiting();
+        status.renderSize = renderSize;
+        status.frame = loop.framesRendered();
+        status.paused = paused;
+        const PanelRequests requests = panel.draw(plugin.parameters(), values, displays, status);
+        for (const auto& [index, value] : requests.changedValues) {
+            values[index] = value;
+            loop.setParameter(index, value);
+        }
+        if (requests.togglePause && paused)
+            paused = false;
+        else if (requests.togglePause || (requests.step && !paused))
+            pausing = true;
+        else if (requests.step)
+            stepOnce = true;
+        window.swapBuffers();
+
+        if (!announced && loop.framesRendered() > 0) {
+            announced = true;
+            std::printf("preview of %s: input %s %dx%d, output %dx%d%s; Esc quits\n", pluginName.c_str(),
+                        input.name().c_str(), input.size().width, input.size().height, renderSize.width,
+                        renderSize.height,
+                        privateDisplay ? (", offscreen on " + privateDisplay->displayName()).c_str() : "");
+            std::fflush(stdout);
+        }
+    }
+    return interruptRequested() ? kExitInterrupted : kExitOk;
+}
+
+void addPreviewCommand(CLI::App& app, CommandRun& run) {
+    struct Arguments {
+        PreviewOptions options;
+        std::string size;
+        std::string profile;
+        std::vector<std::string> settings;
+    };
+    auto arguments = std::make_shared<Arguments>();
+    PreviewOptions& options = arguments->options;
+    auto* command = app.add_subcommand("preview", "Play the effect live in a window, a slider per parameter");
+    command->add_option("-i,--input", options.input,
+                        "still, sequence, video (looped) or camera (/dev/videoN); default: a test card");
+    command->add_option("--plugin", options.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
+    command->add_option("--size", arguments->size,
+                        "WIDTHxHEIGHT rendered, scaled to the window (default: the window's)");
+    command->add_option("--profile", arguments->profile, kProfileHelp);
+    command->add_option("--preset", options.preset, "JSON file of parameter values");
+    command->add_option("--set", arguments->settings, "NAME=VALUE: a parameter by display name or index")
+        ->allow_extra_args(false);
+    command->add_flag("--fullscreen", options.fullScreen, "start full screen (on the primary monitor)");
+    command->add_option("--monitor", options.monitor, "monitor for full screen: 0 is the primary");
+    command->add_flag("--offscreen", options.offscreen,
+                      "everything but showing the window (for tests); a private Xvfb when there is no display");
+    command->callback([arguments, &run] {
+        run = [arguments] {
+            PreviewOptions& options = arguments->options;
+            if (!arguments->size.empty())
+                options.size = parseFrameSize(arguments->size);
+            if (!arguments->profile.empty())
+                options.profile = parseProfile(arguments->profile);
+            for (const auto& text : arguments->settings)
+                options.settings.push_back(parseSetting(text));
+            return runPreview(options);
+        };
+    });
+}
+
+}  // namespace fractalume::tool

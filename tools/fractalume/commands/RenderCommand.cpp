@@ -1,0 +1,173 @@
+// fractalume render: input frames through the effect, in order, into an image, a sequence or a
+// video. The GL thread only uploads, renders and starts readbacks; decoding and encoding run on
+// other threads, so writing the output costs the effect as little time as possible.
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "host/Texture.h"
+#include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/ProgressReport.h"
+#include "tools/fractalume/commands/Commands.h"
+#include "tools/fractalume/context/GlSession.h"
+#include "tools/fractalume/effect/AsyncReadback.h"
+#include "tools/fractalume/effect/EffectFrameLoop.h"
+#include "tools/fractalume/effect/EffectPlugin.h"
+#include "tools/fractalume/effect/PluginLocation.h"
+#include "tools/fractalume/effect/Preset.h"
+#include "tools/fractalume/frames/FrameSink.h"
+#include "tools/fractalume/frames/FrameSource.h"
+#include "tools/fractalume/system/Interrupt.h"
+
+namespace fractalume::tool {
+namespace {
+
+constexpr int kDefaultStillFrames = 60;
+constexpr double kDefaultFps = 30.0;
+
+struct ResolvedRamp {
+    FFUInt32 index;
+    float from, to;
+};
+
+}  // namespace
+
+int runRender(const RenderOptions& options) {
+    if (options.frames && *options.frames < 1)
+        throw usageError("--frames must be at least 1");
+    if (options.fps && !(*options.fps >= 0.01 && *options.fps <= 1000.0))
+        throw usageError("--fps must be from 0.01 to 1000 frames a second");
+    requireWritableOutput(options.output);
+    requireOutputIsNotInput(options.input, options.output);
+
+    const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
+    plugin.requireEffect();
+    const std::vector<ResolvedSetting> settings = resolveSettings(plugin, options.preset, options.settings);
+    std::vector<ResolvedRamp> ramps;
+    for (const auto& ramp : options.ramps)
+        ramps.push_back({plugin.findParameter(ramp.name), ramp.from, ramp.to});
+
+    installInterruptHandlers();
+    host::GlContext context = openGlContext(options.profile);
+    if (options.size)
+        requireRenderableSize(context, *options.size);
+    std::unique_ptr<FrameSource> source = openFrameSource(
+        options.input, options.size,
+        [&context](FrameSize inputSize, const std::string& file) { requireRenderableSize(context, inputSize, file); });
+    const FrameSize size = options.size.value_or(source->size());
+    requireRenderableSize(context, size, options.size ? "" : options.input);
+
+    const std::optional<int> frameCount = options.frames      ? options.frames
+                                          : source->isStill() ? std::optional<int>(kDefaultStillFrames)
+                                                              : source->frameCount();
+    const double fps = options.fps.value_or(source->framesPerSecond() > 0 ? source->framesPerSecond() : kDefaultFps);
+    const OutputKind kind = outputKindOf(options.output);
+
+    SinkOptions sinkOptions;
+    sinkOptions.path = options.output;
+    sinkOptions.size = size;
+    sinkOptions.framesPerSecond = fps;
+    sinkOptions.audioSource = source->audioSource();
+    sinkOptions.encoderThreads = options.encoderThreads;
+    std::unique_ptr<FrameSink> sink = openFrameSink(sinkOptions);
+
+    EffectFrameLoop loop(plugin, size, fps);
+    for (const auto& [index, value] : settings)
+        loop.setParameter(index, value);
+
+    AsyncReadback readback(size.width, size.height);
+    ProgressReport progress(frameCount);
+    // A single picture is read back once, at the last frame, when the count is known.
+    const bool everyFrame = kind != OutputKind::LastFrame || !frameCount;
+    int written = 0;
+    const auto deliver = [&](std::optional<FramePixels> frame) {
+        if (frame)
+            sink->write(std::move(*frame), written++);
+    };
+
+    int frame = 0;
+    FramePixels picture;
+    for (; !frameCount || frame < *frameCount; ++frame) {
+        throwIfInterrupted();
+        if (frame == 0 || !source->isStill()) {
+            if (!source->next(picture))
+                break;
+            loop.uploadInput(picture);
+        }
+        if (!ramps.empty()) {
+            const int last = frameCount.value_or(frame + 1) - 1;
+            const float t = last > 0 ? std::min(1.0f, static_cast<float>(frame) / static_cast<float>(last)) : 0.0f;
+            for (const auto& ramp : ramps)
+                loop.instance().setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
+        }
+        loop.renderFrame(readback.target(frame));
+        // The previous frame is read now that this one is queued behind it.
+        if (everyFrame && frame > 0)
+            deliver(readback.read(frame - 1));
+        progress.frameDone(frame + 1);
+    }
+    if (frame > 0)
+        deliver(readback.read(frame - 1));
+    while (auto pending = readback.collect())
+        deliver(std::move(pending));
+    throwIfInterrupted();
+    if (frame == 0)
+        throw CommandError("the input has no frames; nothing was written");
+    sink->finish();
+    progress.finish(frame, std::to_string(size.width) + "x" + std::to_string(size.height) + " -> " + options.output);
+    return kExitOk;
+}
+
+void addRenderCommand(CLI::App& app, CommandRun& run) {
+    // Values that need the syntax checks of ArgumentValues.h, collected as typed text first.
+    struct Arguments {
+        RenderOptions options;
+        std::string size;
+        std::string frames;
+        std::string fps;
+        std::string profile;
+        std::vector<std::string> settings;
+        std::vector<std::string> ramps;
+    };
+    auto arguments = std::make_shared<Arguments>();
+    RenderOptions& options = arguments->options;
+    auto* command = app.add_subcommand("render", "Run frames through the effect into an image, sequence or video");
+    command->add_option("-i,--input", options.input,
+                        "PNG/JPEG still, numbered sequence (frames/%04d.png) or video; default: a test card");
+    command->add_option("-o,--output", options.output, "out.png (last frame), frames/%04d.png, or .mp4/.webm/.gif")
+        ->required();
+    command->add_option("--size", arguments->size, "WIDTHxHEIGHT of the output (default: the input's, 1280x720)");
+    command->add_option("--frames", arguments->frames, "number of frames (default: all, or 60 for a still)");
+    command->add_option("--fps", arguments->fps,
+                        "frame rate of a video output, 0.01 to 1000 (default: the input's, or 30)");
+    command->add_option("--preset", options.preset, "JSON file of parameter values (as preview's 'p' saves)");
+    command->add_option("--set", arguments->settings, "NAME=VALUE: a parameter by display name or index")
+        ->allow_extra_args(false);
+    command->add_option("--animate", arguments->ramps, "NAME=FROM:TO: ramp a parameter over the frames")
+        ->allow_extra_args(false);
+    command->add_option("--encoder-threads", options.encoderThreads, "PNG encoder threads (default: automatic)")
+        ->group("");
+    command->add_option("--plugin", options.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
+    command->add_option("--profile", arguments->profile, kProfileHelp);
+    command->callback([arguments, command, &run] {
+        run = [arguments, command] {
+            RenderOptions& options = arguments->options;
+            if (!arguments->size.empty())
+                options.size = parseFrameSize(arguments->size);
+            if (command->count("--frames") > 0)
+                options.frames = parseCount(arguments->frames, "--frames");
+            if (command->count("--fps") > 0)
+                options.fps = parseFrameRate(arguments->fps, "--fps");
+            if (!arguments->profile.empty())
+                options.profile = parseProfile(arguments->profile);
+            for (const auto& text : arguments->settings)
+                options.settings.push_back(parseSetting(text));
+            for (const auto& text : arguments->ramps)
+                options.ramps.push_back(parseRamp(text));
+            return runRender(options);
+        };
+    });
+}
+
+}  // namespace fractalume::tool

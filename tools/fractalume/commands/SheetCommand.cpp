@@ -1,0 +1,180 @@
+// fractalume sheet: a row per parameter, the values 0, 0.25, 0.5, 0.75 and 1 across, the other
+// parameters at their defaults (but for the few companions a row needs to show anything, named
+// in a caption under the row); each tile is a fresh instance run for enough frames that the
+// animation and the trails show, then labelled with the parameter's name and value.
+#include <CLI/CLI.hpp>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "host/Framebuffer.h"
+#include "host/ImageFile.h"
+#include "host/Texture.h"
+#include "host/TextureTransfer.h"
+#include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/commands/Commands.h"
+#include "tools/fractalume/commands/SheetCompanions.h"
+#include "tools/fractalume/commands/SheetLabels.h"
+#include "tools/fractalume/context/GlSession.h"
+#include "tools/fractalume/effect/EffectPlugin.h"
+#include "tools/fractalume/effect/PluginLocation.h"
+#include "tools/fractalume/effect/Preset.h"
+#include "tools/fractalume/frames/FrameSink.h"
+#include "tools/fractalume/frames/FrameSource.h"
+#include "tools/fractalume/system/Interrupt.h"
+#include "tools/fractalume/system/TemporaryFile.h"
+
+namespace fractalume::tool {
+namespace {
+
+constexpr float kColumnValues[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+constexpr int kColumns = sizeof kColumnValues / sizeof kColumnValues[0];
+constexpr int kGap = 4;
+constexpr host::Rgba8 kBackground{24, 24, 24, 255};
+constexpr host::Rgba8 kLabelColour{235, 235, 235, 255};
+
+void copyTile(host::Image& sheet, const host::Image& tile, int left, int top) {
+    for (int y = 0; y < tile.height(); ++y)
+        std::memcpy(
+            sheet.data() +
+                (static_cast<size_t>(top + y) * static_cast<size_t>(sheet.width()) + static_cast<size_t>(left)) * 4,
+            tile.data() + static_cast<size_t>(y) * static_cast<size_t>(tile.width()) * 4,
+            static_cast<size_t>(tile.width()) * 4);
+}
+
+// The sheet is one picture in memory, encoded in one piece: its whole size is checked before any
+// tile is drawn. stb's PNG encoder counts the filtered rows in an int; while it encodes, the
+// pixels, the filtered rows and the compressed stream are alive together.
+void requireSheetFits(FrameSize tileSize, int rows, const std::string& tileSizeText) {
+    const long long width = kGap + static_cast<long long>(kColumns) * (tileSize.width + kGap);
+    const long long height = kGap + static_cast<long long>(rows) * (tileSize.height + 2 * kLabelHeight + kGap);
+    const std::string sheetSize = std::to_string(width) + "x" + std::to_string(height);
+    const std::string start = "--tile-size " + tileSizeText + " makes a sheet of " + sheetSize + " pixels, ";
+    if ((width * 4 + 1) * height > INT_MAX)
+        throw usageError(start + "more than a PNG written in one piece can hold (2 GiB of pixels)");
+    const unsigned long long needed = 3ull * static_cast<unsigned long long>(width * height) * 4ull;
+    const unsigned long long available = availableMemoryBytes();
+    const auto mebibytes = [](unsigned long long bytes) { return std::to_string((bytes + (1ull << 19)) >> 20); };
+    if (available > 0 && needed > available)
+        throw usageError(start + "which needs about " + mebibytes(needed) + " MiB of memory, more than the " +
+                         mebibytes(available) + " MiB available");
+}
+
+std::string valueText(float value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+}  // namespace
+
+int runSheet(const SheetOptions& options) {
+    if (outputKindOf(options.output) != OutputKind::LastFrame)
+        throw usageError("the sheet is a .png: '" + options.output + "'");
+    requireWritableFolderOf(options.output);
+    requireOutputIsNotInput(options.input, options.output);
+    const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
+    plugin.requireEffect();
+    if (plugin.parameters().empty())
+        throw CommandError("'" + plugin.path() + "' has no parameters to show");
+
+    if (options.frames < 1)
+        throw usageError("--frames must be at least 1");
+    const FrameSize tileSize = options.tileSize;
+    requireSheetFits(tileSize, static_cast<int>(plugin.parameters().size()),
+                     std::to_string(tileSize.width) + "x" + std::to_string(tileSize.height));
+    const std::vector<ResolvedSetting> base = resolveSettings(plugin, options.preset, {});
+    installInterruptHandlers();
+    host::GlContext context = openGlContext(options.profile);
+    requireRenderableSize(context, tileSize);
+    std::unique_ptr<FrameSource> source = openFrameSource(
+        options.input, tileSize,
+        [&context](FrameSize inputSize, const std::string& file) { requireRenderableSize(context, inputSize, file); });
+    FramePixels picture;
+    if (!source->next(picture))
+        throw CommandError("the input has no frames");
+    auto input = host::Texture::create(picture.width, picture.height, host::PixelFormat::RGBA8, picture.bytes.data());
+    if (!input)
+        throw CommandError("cannot make the input texture: " + input.error());
+    source.reset();
+    auto target = host::Framebuffer::create(tileSize.width, tileSize.height);
+    if (!target)
+        throw CommandError("cannot make a render target: " + target.error());
+
+    const int cellWidth = tileSize.width + kGap;
+    // Each row has a line for the tile labels and one for its companions' caption.
+    const int cellHeight = tileSize.height + 2 * kLabelHeight + kGap;
+    const int rows = static_cast<int>(plugin.parameters().size());
+    host::Image sheet(kGap + kColumns * cellWidth, kGap + rows * cellHeight, kBackground);
+    for (const auto& parameter : plugin.parameters()) {
+        const std::vector<CompanionSetting> companions = sheetCompanionsFor(plugin, parameter);
+        const int rowTop = kGap + static_cast<int>(parameter.index) * cellHeight;
+        drawLabel(sheet, kGap + 1, rowTop + tileSize.height + kLabelHeight + 1, companionCaption(companions),
+                  kLabelColour);
+        for (int column = 0; column < kColumns; ++column) {
+            throwIfInterrupted();
+            const float value = kColumnValues[column];
+            host::PluginInstance instance = plugin.instantiate(tileSize.width, tileSize.height);
+            for (const auto& [index, baseValue] : base)
+                instance.setParameter(index, baseValue);
+            for (const CompanionSetting& companion : companions)
+                instance.setParameter(companion.index, companion.value);
+            instance.setParameter(parameter.index, value);
+            for (int frame = 0; frame < options.frames; ++frame) {
+                instance.setTime(frame / 30.0);
+                if (instance.processFrame(*input, *target) != FF_SUCCESS)
+                    throw CommandError("the plugin failed to render a tile of '" + parameter.name + "'");
+            }
+            const int left = kGap + column * cellWidth;
+            const int top = rowTop;
+            copyTile(sheet, host::readFramebuffer(*target), left, top);
+            // A long name loses letters from its end; the value always shows.
+            std::string name = parameter.name;
+            while (!name.empty() && labelWidth(name + " " + valueText(value)) > tileSize.width)
+                name.pop_back();
+            const std::string label = name.empty() ? valueText(value) : name + " " + valueText(value);
+            drawLabel(sheet, left + 1, top + tileSize.height + 2, label, kLabelColour);
+        }
+    }
+    const auto saved = host::savePng(sheet, options.output);
+    if (!saved)
+        throw CommandError(saved.error());
+    std::fprintf(stderr, "wrote %s: %d parameters x %d values, %dx%d tiles after %d frames\n", options.output.c_str(),
+                 rows, kColumns, tileSize.width, tileSize.height, options.frames);
+    return kExitOk;
+}
+
+void addSheetCommand(CLI::App& app, CommandRun& run) {
+    struct Arguments {
+        SheetOptions options;
+        std::string tileSize;
+        std::string frames;
+        std::string profile;
+    };
+    auto arguments = std::make_shared<Arguments>();
+    SheetOptions& options = arguments->options;
+    auto* command = app.add_subcommand("sheet", "One picture of what every parameter does");
+    command->add_option("-o,--output", options.output, "the sheet, a .png")->required();
+    command->add_option("-i,--input", options.input, "input picture or video (default: a test card)");
+    command->add_option("--plugin", options.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
+    command->add_option("--preset", options.preset, "parameter values of every tile but the row's own");
+    command->add_option("--tile-size", arguments->tileSize, "WIDTHxHEIGHT of each tile (default 160x90)");
+    command->add_option("--frames", arguments->frames, "frames rendered before each tile is taken (default 30)");
+    command->add_option("--profile", arguments->profile, kProfileHelp);
+    command->callback([arguments, command, &run] {
+        run = [arguments, command] {
+            SheetOptions& options = arguments->options;
+            if (!arguments->tileSize.empty())
+                options.tileSize = parseFrameSize(arguments->tileSize);
+            if (command->count("--frames") > 0)
+                options.frames = parseCount(arguments->frames, "--frames");
+            if (!arguments->profile.empty())
+                options.profile = parseProfile(arguments->profile);
+            return runSheet(options);
+        };
+    });
+}
+
+}  // namespace fractalume::tool

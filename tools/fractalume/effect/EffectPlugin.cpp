@@ -1,0 +1,165 @@
+#include "tools/fractalume/effect/EffectPlugin.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/TextCase.h"
+#include "tools/fractalume/effect/PluginLog.h"
+
+namespace fractalume::tool {
+namespace {
+
+std::string normalised(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return "";
+    const auto last = text.find_last_not_of(" \t");
+    return lowercase(text.substr(first, last - first + 1));
+}
+
+std::string displayNameOf(const host::PluginLibrary& library, FFUInt32 index) {
+    char buffer[64] = {};
+    GetStringStruct request{};
+    request.parameterNumber = index;
+    request.stringBuffer.address = buffer;
+    request.stringBuffer.maxToWrite = sizeof buffer;
+    if (library.callWithPointer(FF_GET_PARAM_DISPLAY_NAME, &request).UIntValue != FF_SUCCESS)
+        return "";
+    return std::string(buffer, strnlen(buffer, sizeof buffer));
+}
+
+}  // namespace
+
+std::string pluginTypeName(FFUInt32 type) {
+    switch (type) {
+    case FF_EFFECT:
+        return "effect";
+    case FF_SOURCE:
+        return "source";
+    case FF_MIXER:
+        return "mixer";
+    default:
+        return "type " + std::to_string(type);
+    }
+}
+
+std::string parameterTypeName(FFUInt32 type) {
+    switch (type) {
+    case FF_TYPE_BOOLEAN:
+        return "boolean";
+    case FF_TYPE_EVENT:
+        return "event";
+    case FF_TYPE_RED:
+        return "red";
+    case FF_TYPE_GREEN:
+        return "green";
+    case FF_TYPE_BLUE:
+        return "blue";
+    case FF_TYPE_XPOS:
+        return "x";
+    case FF_TYPE_YPOS:
+        return "y";
+    case FF_TYPE_STANDARD:
+        return "standard";
+    case FF_TYPE_OPTION:
+        return "option";
+    case FF_TYPE_BUFFER:
+        return "buffer";
+    case FF_TYPE_INTEGER:
+        return "integer";
+    case FF_TYPE_FILE:
+        return "file";
+    case FF_TYPE_TEXT:
+        return "text";
+    case FF_TYPE_HUE:
+        return "hue";
+    case FF_TYPE_SATURATION:
+        return "saturation";
+    case FF_TYPE_BRIGHTNESS:
+        return "brightness";
+    case FF_TYPE_ALPHA:
+        return "alpha";
+    default:
+        return "type " + std::to_string(type);
+    }
+}
+
+EffectPlugin EffectPlugin::load(const std::string& path) {
+    auto host = host::PluginHost::open(path);
+    if (!host)
+        throw CommandError(host.error());
+    listenToPluginLog(host->library());
+    return EffectPlugin(std::move(host).value());
+}
+
+EffectPlugin::EffectPlugin(host::PluginHost host) : host_(std::move(host)) {
+    for (const auto& described : host_.parameters()) {
+        Parameter parameter;
+        parameter.index = described.index;
+        parameter.name = displayNameOf(host_.library(), described.index);
+        if (parameter.name.empty())
+            parameter.name = host::textBeforeNul(described.name);
+        if (parameter.name.empty())
+            parameter.name = "Parameter " + std::to_string(described.index);
+        parameter.type = described.type;
+        parameter.defaultValue = described.defaultValue;
+        if (described.range) {
+            parameter.hasRange = true;
+            parameter.minimum = described.range->min;
+            parameter.maximum = described.range->max;
+        }
+        parameters_.push_back(parameter);
+    }
+}
+
+const Parameter* EffectPlugin::parameterNamed(const std::string& name) const {
+    const std::string wanted = normalised(name);
+    for (const auto& parameter : parameters_)
+        if (normalised(parameter.name) == wanted)
+            return &parameter;
+    return nullptr;
+}
+
+FFUInt32 EffectPlugin::findParameter(const std::string& nameOrIndex) const {
+    if (const Parameter* parameter = parameterNamed(nameOrIndex))
+        return parameter->index;
+    const std::string wanted = normalised(nameOrIndex);
+    if (!wanted.empty() && wanted.size() < 6 && wanted.find_first_not_of("0123456789") == std::string::npos) {
+        const unsigned long index = std::stoul(wanted);
+        if (index < parameters_.size())
+            return static_cast<FFUInt32>(index);
+        throw usageError("parameter index " + wanted + " is out of range: '" + path() + "' has " +
+                         std::to_string(parameters_.size()) + " parameters");
+    }
+    std::string names;
+    for (const auto& parameter : parameters_)
+        names += (names.empty() ? "" : ", ") + parameter.name;
+    if (names.empty())
+        throw usageError("unknown parameter '" + nameOrIndex + "': the plugin has no parameters");
+    throw usageError("unknown parameter '" + nameOrIndex + "'; valid names: " + names);
+}
+
+void EffectPlugin::requireEffect() const {
+    const auto type = host_.identity().pluginType;
+    if (type != FF_EFFECT)
+        throw CommandError("'" + path() + "' is an FFGL " + pluginTypeName(type) +
+                           " plugin; this command runs effect plugins");
+    if (host_.capabilities().maximumInputFrames < 1)
+        throw CommandError("'" + path() + "' takes no input frame");
+}
+
+host::PluginInstance EffectPlugin::instantiate(int width, int height) const {
+    takePluginLog();
+    auto instance = host_.instantiate(host::PixelRect{0, 0, width, height});
+    if (!instance) {
+        // The plugin's own reason, when it gave one, is what a person can act on.
+        const std::string reason = takePluginLog();
+        throw CommandError(instance.error() + " at " + std::to_string(width) + "x" + std::to_string(height) +
+                           (reason.empty() ? "" : ": " + reason));
+    }
+    return std::move(instance).value();
+}
+
+}  // namespace fractalume::tool

@@ -1,0 +1,306 @@
+#include "tools/fractalume/frames/FrameSource.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "host/ImageFile.h"
+#include "host/TestCard.h"
+#include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/TextCase.h"
+#include "tools/fractalume/context/GlSession.h"
+#include "tools/fractalume/frames/FramePattern.h"
+#include "tools/fractalume/system/BoundedQueue.h"
+#include "tools/fractalume/system/ChildProcess.h"
+#include "tools/fractalume/system/Interrupt.h"
+
+namespace fractalume::tool {
+namespace {
+
+FrameSize sizeFromHeader(const std::string& path, const InputSizeCheck& accept) {
+    const auto header = host::readImageSize(path);
+    if (!header)
+        throw CommandError(header.error());
+    const FrameSize size{header->width, header->height};
+    accept(size, path);
+    return size;
+}
+
+FramePixels loadFrame(const std::string& path, const InputSizeCheck& accept) {
+    sizeFromHeader(path, accept);
+    auto image = host::loadImage(path);
+    if (!image)
+        throw CommandError(image.error());
+    if (image->empty())
+        throw CommandError("cannot read '" + path + "': the image is empty");
+    return framePixelsFromImage(*image);
+}
+
+class StillSource : public FrameSource {
+public:
+    explicit StillSource(FramePixels picture) : picture_(std::move(picture)) {}
+    bool next(FramePixels& frame) override {
+        frame = picture_;
+        return true;
+    }
+    FrameSize size() const override { return FrameSize{picture_.width, picture_.height}; }
+    bool isStill() const override { return true; }
+
+private:
+    FramePixels picture_;
+};
+
+class SequenceSource : public FrameSource {
+public:
+    SequenceSource(const std::string& pattern, InputSizeCheck accept) : pattern_(pattern), accept_(std::move(accept)) {
+        first_ = exists(pattern_.fileName(0)) ? 0 : 1;
+        if (!exists(pattern_.fileName(first_)))
+            throw CommandError("cannot read '" + pattern + "': no file matches it (looked for '" +
+                               pattern_.fileName(0) + "' and '" + pattern_.fileName(1) + "')");
+        count_ = 0;
+        while (exists(pattern_.fileName(first_ + count_)))
+            ++count_;
+        size_ = sizeFromHeader(pattern_.fileName(first_), accept_);
+    }
+    bool next(FramePixels& frame) override {
+        if (read_ >= count_)
+            return false;
+        frame = loadFrame(pattern_.fileName(first_ + read_++), accept_);
+        return true;
+    }
+    FrameSize size() const override { return size_; }
+    std::optional<int> frameCount() const override { return count_; }
+
+private:
+    static bool exists(const std::string& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    }
+    FramePattern pattern_;
+    InputSizeCheck accept_;
+    int first_ = 0;
+    int count_ = 0;
+    int read_ = 0;
+    FrameSize size_;
+};
+
+std::string requireProgram(const std::string& name, const std::string& why) {
+    const std::string program = findProgram(name);
+    if (program.empty())
+        throw CommandError(why + ": the '" + name + "' program is not installed (apt-get install ffmpeg)");
+    return program;
+}
+
+double parseRate(const std::string& text) {
+    const auto slash = text.find('/');
+    try {
+        if (slash == std::string::npos)
+            return std::stod(text);
+        const double denominator = std::stod(text.substr(slash + 1));
+        return denominator > 0 ? std::stod(text.substr(0, slash)) / denominator : 0.0;
+    } catch (const std::exception&) {
+        return 0.0;
+    }
+}
+
+class VideoSource : public FrameSource {
+public:
+    // A camera is a V4L2 device that ffmpeg reads through its v4l2 input.
+    VideoSource(const std::string& path, std::optional<FrameSize> size, const InputSizeCheck& accept,
+                bool camera = false)
+        : path_(path) {
+        const std::string why = (camera ? "cannot open camera '" : "cannot read video '") + path + "'";
+        const std::vector<std::string> inputFormat =
+            camera ? std::vector<std::string>{"-f", "v4l2"} : std::vector<std::string>{};
+        const std::string ffprobe = requireProgram("ffprobe", why);
+        const std::string ffmpeg = requireProgram("ffmpeg", why);
+        int status = 0;
+        std::vector<std::string> probe = {ffprobe, "-v", "error"};
+        probe.insert(probe.end(), inputFormat.begin(), inputFormat.end());
+        probe.insert(probe.end(), {"-select_streams", "v:0", "-show_entries",
+                                   "stream=width,height,avg_frame_rate,r_frame_rate,nb_frames:format=duration", "-of",
+                                   "default=noprint_wrappers=1", path});
+        const std::string streams = captureOutput(probe, &status);
+        std::istringstream lines(streams);
+        std::string line;
+        double duration = 0;
+        int frames = 0;
+        while (std::getline(lines, line)) {
+            const auto equals = line.find('=');
+            if (equals == std::string::npos)
+                continue;
+            const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+            try {
+                if (key == "width")
+                    native_.width = std::stoi(value);
+                if (key == "height")
+                    native_.height = std::stoi(value);
+                if (key == "avg_frame_rate" && parseRate(value) > 0)
+                    fps_ = parseRate(value);
+                if (key == "r_frame_rate" && fps_ <= 0)
+                    fps_ = parseRate(value);
+                if (key == "nb_frames")
+                    frames = std::stoi(value);
+                if (key == "duration")
+                    duration = std::stod(value);
+            } catch (const std::exception&) {
+            }
+        }
+        if (camera && (native_.width <= 0 || native_.height <= 0))
+            throw CommandError(why + ": ffmpeg cannot read it as a V4L2 camera");
+        if (native_.width <= 0 || native_.height <= 0)
+            throw CommandError("cannot read '" + path + "': not an image or a video that ffmpeg can decode");
+        // ffmpeg decodes every frame at this size, scaled afterwards to the one asked for.
+        if (size)
+            requireFramesFitInMemory(native_, path);
+        else
+            accept(native_, path);
+        if (frames <= 0 && duration > 0 && fps_ > 0)
+            frames = static_cast<int>(std::lround(duration * fps_));
+        if (frames > 0)
+            count_ = frames;
+        hasAudio_ = !camera && !captureOutput({ffprobe, "-v", "error", "-select_streams", "a", "-show_entries",
+                                               "stream=index", "-of", "csv=p=0", path})
+                                    .empty();
+        size_ = size.value_or(native_);
+        // vflip: ffmpeg hands over the rows bottom first, in GL order.
+        const std::string filter =
+            "scale=" + std::to_string(size_.width) + ":" + std::to_string(size_.height) + ":flags=bilinear,vflip";
+        std::vector<std::string> decode = {ffmpeg, "-nostdin", "-v", "error"};
+        decode.insert(decode.end(), inputFormat.begin(), inputFormat.end());
+        decode.insert(decode.end(),
+                      {"-i", path, "-map", "0:v:0", "-vf", filter, "-f", "rawvideo", "-pix_fmt", "rgba", "pipe:1"});
+        decoder_ = std::make_unique<ChildProcess>(decode, ChildProcess::Pipe::ReadFromChild);
+    }
+
+    bool next(FramePixels& frame) override {
+        if (!decoder_)
+            return false;
+        frame.width = size_.width;
+        frame.height = size_.height;
+        frame.bytes.resize(static_cast<size_t>(size_.width) * static_cast<size_t>(size_.height) * 4);
+        const size_t got = readFully(decoder_->pipeDescriptor(), frame.bytes.data(), frame.bytes.size());
+        if (got == frame.bytes.size()) {
+            ++read_;
+            return true;
+        }
+        throwIfInterrupted();
+        const int status = decoder_->wait();
+        const std::string why = decoder_->lastErrorLine();
+        decoder_.reset();
+        if (status != 0 || read_ == 0)
+            throw CommandError("cannot read video '" + path_ + "': " + (why.empty() ? "ffmpeg failed" : why));
+        return false;
+    }
+    FrameSize size() const override { return size_; }
+    std::optional<int> frameCount() const override { return count_; }
+    double framesPerSecond() const override { return fps_; }
+    std::string audioSource() const override { return hasAudio_ ? path_ : ""; }
+
+private:
+    std::string path_;
+    FrameSize native_, size_;
+    double fps_ = 0;
+    std::optional<int> count_;
+    bool hasAudio_ = false;
+    int read_ = 0;
+    std::unique_ptr<ChildProcess> decoder_;
+};
+
+// Reads the next frames of another source on a thread while the effect renders.
+class ReadAheadSource : public FrameSource {
+public:
+    explicit ReadAheadSource(std::unique_ptr<FrameSource> inner) : inner_(std::move(inner)), queue_(4) {
+        reader_ = std::thread([this] {
+            blockInterruptSignals();
+            try {
+                for (;;) {
+                    FramePixels frame;
+                    if (!inner_->next(frame) || !queue_.push(std::move(frame)))
+                        break;
+                }
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+            queue_.close();
+        });
+    }
+    ~ReadAheadSource() override {
+        queue_.abandon();
+        reader_.join();
+    }
+    bool next(FramePixels& frame) override {
+        auto item = queue_.pop();
+        if (!item) {
+            if (failure_)
+                std::rethrow_exception(failure_);
+            return false;
+        }
+        frame = std::move(*item);
+        return true;
+    }
+    FrameSize size() const override { return inner_->size(); }
+    std::optional<int> frameCount() const override { return inner_->frameCount(); }
+    double framesPerSecond() const override { return inner_->framesPerSecond(); }
+    std::string audioSource() const override { return inner_->audioSource(); }
+
+private:
+    std::unique_ptr<FrameSource> inner_;
+    BoundedQueue<FramePixels> queue_;
+    std::exception_ptr failure_;
+    std::thread reader_;
+};
+
+}  // namespace
+
+bool isCameraPath(const std::string& input) {
+    return input.rfind("/dev/video", 0) == 0;
+}
+
+std::unique_ptr<FrameSource> openFrameSource(const std::string& input, std::optional<FrameSize> size,
+                                             InputSizeCheck accept) {
+    if (!accept)
+        accept = [](FrameSize inputSize, const std::string& file) { requireFramesFitInMemory(inputSize, file); };
+    if (input.empty()) {
+        const FrameSize cardSize = size.value_or(kDefaultTestCardSize);
+        return std::make_unique<StillSource>(framePixelsFromImage(host::makeTestCard(cardSize.width, cardSize.height)));
+    }
+    if (looksLikeFramePattern(input))
+        return std::make_unique<ReadAheadSource>(std::make_unique<SequenceSource>(input, accept));
+
+    struct stat info {};
+    if (isCameraPath(input)) {
+        if (stat(input.c_str(), &info) != 0)
+            throw CommandError("cannot open camera '" + input + "': " + std::strerror(errno));
+        if (!S_ISCHR(info.st_mode))
+            throw CommandError("cannot open camera '" + input + "': it is not a device");
+        return std::make_unique<ReadAheadSource>(std::make_unique<VideoSource>(input, size, accept, true));
+    }
+    if (stat(input.c_str(), &info) != 0)
+        throw CommandError("cannot read '" + input + "': " + std::strerror(errno));
+    if (S_ISDIR(info.st_mode))
+        throw CommandError("cannot read '" + input + "': it is a folder");
+    // A device or a pipe has no size to read ahead of decoding (and /dev/zero never ends).
+    if (!S_ISREG(info.st_mode))
+        throw CommandError("cannot read '" + input + "': it is not a regular file");
+    if (access(input.c_str(), R_OK) != 0)
+        throw CommandError("cannot read '" + input + "': " + std::strerror(errno));
+    if (info.st_size == 0)
+        throw CommandError("cannot read '" + input + "': the file is empty");
+
+    const std::string extension = lowerExtension(input);
+    if (extension == ".png" || extension == ".jpg" || extension == ".jpeg")
+        return std::make_unique<StillSource>(loadFrame(input, accept));
+    return std::make_unique<ReadAheadSource>(std::make_unique<VideoSource>(input, size, accept));
+}
+
+}  // namespace fractalume::tool

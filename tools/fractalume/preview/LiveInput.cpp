@@ -1,0 +1,95 @@
+#include "tools/fractalume/preview/LiveInput.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/system/Interrupt.h"
+
+namespace fractalume::tool {
+namespace {
+
+constexpr double kSequenceFps = 30.0;
+// Late by this much (or three frame periods, if longer), a frame counts as overdue.
+constexpr std::chrono::duration<double> kOverdue{0.25};
+
+}  // namespace
+
+LiveInput::LiveInput(const std::string& input, std::optional<FrameSize> size)
+    : input_(input), requestedSize_(size), name_(input.empty() ? "test card" : input) {
+    source_ = openFrameSource(input, size);
+    size_ = source_->size();
+    still_ = source_->isStill();
+    const double fps = source_->framesPerSecond() > 0 ? source_->framesPerSecond() : kSequenceFps;
+    framePeriod_ = std::chrono::duration<double>(1.0 / fps);
+    lastArrival_ = std::chrono::steady_clock::now();
+    reader_ = std::thread([this] { read(); });
+}
+
+LiveInput::~LiveInput() {
+    stopping_ = true;
+    reader_.join();
+}
+
+void LiveInput::read() {
+    blockInterruptSignals();
+    try {
+        auto due = std::chrono::steady_clock::now();
+        long readThisPass = 0;
+        while (!stopping_) {
+            FramePixels frame;
+            if (!source_->next(frame)) {
+                if (readThisPass == 0)
+                    throw CommandError("'" + name_ + "' has no frames");
+                source_.reset();
+                source_ = openFrameSource(input_, requestedSize_);
+                readThisPass = 0;
+                ++loops_;
+                continue;
+            }
+            ++readThisPass;
+            ++framesRead_;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                newest_ = std::move(frame);
+                lastArrival_ = std::chrono::steady_clock::now();
+            }
+            if (still_)
+                break;
+            // Paced at the source's own rate; a decoder that falls behind starts the next frame at once.
+            due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(framePeriod_);
+            const auto now = std::chrono::steady_clock::now();
+            if (due < now)
+                due = now;
+            while (!stopping_ && std::chrono::steady_clock::now() < due)
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                    due - std::chrono::steady_clock::now(), std::chrono::milliseconds(20)));
+        }
+    } catch (const std::exception& error) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failure_ = error.what();
+    }
+    source_.reset();
+}
+
+std::optional<FramePixels> LiveInput::takeNewFrame() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::optional<FramePixels> frame = std::move(newest_);
+    newest_.reset();
+    return frame;
+}
+
+bool LiveInput::waiting() const {
+    if (still_)
+        return framesRead_ == 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto late = std::max<std::chrono::duration<double>>(kOverdue, framePeriod_ * 3);
+    return std::chrono::steady_clock::now() - lastArrival_ > late;
+}
+
+std::string LiveInput::failure() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failure_;
+}
+
+}  // namespace fractalume::tool

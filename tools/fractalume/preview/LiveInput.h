@@ -1,0 +1,66 @@
+// The input of a live preview: a FrameSource read on a thread of its own at the source's own
+// frame rate, a video or a sequence starting again from its first frame when it ends. The window
+// takes the newest frame when there is one and otherwise shows the last again, so a slow decoder
+// never holds up a frame of the window.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "tools/fractalume/cli/ArgumentValues.h"
+#include "tools/fractalume/frames/FramePixels.h"
+#include "tools/fractalume/frames/FrameSource.h"
+
+namespace fractalume::tool {
+
+class LiveInput {
+public:
+    // Opens the input at once, so that a bad one fails before any window opens; throws
+    // CommandError naming it.
+    LiveInput(const std::string& input, std::optional<FrameSize> size);
+    LiveInput(const LiveInput&) = delete;
+    LiveInput& operator=(const LiveInput&) = delete;
+    ~LiveInput();
+
+    // The newest frame that arrived since the last call.
+    std::optional<FramePixels> takeNewFrame();
+    // A moving input whose next frame is overdue.
+    bool waiting() const;
+    // Why reading stopped, once it failed; empty while it works.
+    std::string failure() const;
+
+    // "test card", or the input as given.
+    const std::string& name() const { return name_; }
+    FrameSize size() const { return size_; }
+    // Frames of a video or sequence read since the start, counting every pass.
+    long framesRead() const { return framesRead_; }
+    // Times a video or sequence has started again from its first frame.
+    int loops() const { return loops_; }
+
+private:
+    void read();
+
+    std::string input_;
+    std::optional<FrameSize> requestedSize_;
+    std::string name_;
+    FrameSize size_;
+    bool still_ = false;
+    std::chrono::duration<double> framePeriod_{1.0 / 30.0};
+    std::unique_ptr<FrameSource> source_;
+
+    mutable std::mutex mutex_;
+    std::optional<FramePixels> newest_;
+    std::string failure_;
+    std::chrono::steady_clock::time_point lastArrival_;
+    std::atomic<long> framesRead_{0};
+    std::atomic<int> loops_{0};
+    std::atomic<bool> stopping_{false};
+    std::thread reader_;
+};
+
+}  // namespace fractalume::tool

@@ -1,0 +1,193 @@
+#include "tools/fractalume/system/ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/system/Interrupt.h"
+
+extern char** environ;
+
+namespace fractalume::tool {
+
+std::string findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr)
+        return "";
+    std::string folders = path;
+    size_t start = 0;
+    while (start <= folders.size()) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/" + name;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, Pipe pipe) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        throw CommandError(std::string("cannot make a pipe: ") + std::strerror(errno));
+    const int childEnd = pipe == Pipe::WriteToChild ? ends[0] : ends[1];
+    pipe_ = pipe == Pipe::WriteToChild ? ends[1] : ends[0];
+    errors_ = std::tmpfile();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, childEnd, pipe == Pipe::WriteToChild ? STDIN_FILENO : STDOUT_FILENO);
+    if (pipe == Pipe::ReadFromChild)
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (errors_)
+        posix_spawn_file_actions_adddup2(&actions, fileno(errors_), STDERR_FILENO);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv;
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const int result = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(childEnd);
+    if (result != 0) {
+        pid_ = -1;
+        closePipe();
+        if (errors_)
+            std::fclose(errors_);
+        errors_ = nullptr;
+        throw CommandError("cannot run " + arguments[0] + ": " + std::strerror(result));
+    }
+}
+
+ChildProcess::~ChildProcess() {
+    closePipe();
+    if (pid_ > 0)
+        kill();
+    if (errors_)
+        std::fclose(errors_);
+}
+
+void ChildProcess::closePipe() {
+    if (pipe_ >= 0)
+        close(pipe_);
+    pipe_ = -1;
+}
+
+int ChildProcess::wait() {
+    closePipe();
+    if (pid_ <= 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+void ChildProcess::kill() {
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    wait();
+}
+
+std::string ChildProcess::lastErrorLine() const {
+    if (!errors_)
+        return "";
+    std::fflush(errors_);
+    std::rewind(errors_);
+    std::string last, line;
+    char chunk[512];
+    while (std::fgets(chunk, sizeof chunk, errors_)) {
+        line += chunk;
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+            if (line.find_first_not_of(" \t\r") != std::string::npos)
+                last = line;
+            line.clear();
+        }
+    }
+    if (line.find_first_not_of(" \t\r") != std::string::npos)
+        last = line;
+    return last;
+}
+
+bool writeFully(int descriptor, const void* data, size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR && !interruptRequested())
+                continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+size_t readFully(int descriptor, void* data, size_t size) {
+    auto* bytes = static_cast<char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(descriptor, bytes + done, size - done);
+        if (got < 0) {
+            if (errno == EINTR && !interruptRequested())
+                continue;
+            break;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+std::string captureOutput(const std::vector<std::string>& arguments, int* exitStatus) {
+    ChildProcess child(arguments, ChildProcess::Pipe::ReadFromChild);
+    std::string output;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(child.pipeDescriptor(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR && !interruptRequested())
+            continue;
+        if (got <= 0)
+            break;
+        output.append(chunk, static_cast<size_t>(got));
+    }
+    const int status = child.wait();
+    if (exitStatus)
+        *exitStatus = status;
+    return status == 0 ? output : "";
+}
+
+}  // namespace fractalume::tool
