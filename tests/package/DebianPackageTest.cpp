@@ -87,6 +87,13 @@ TEST_F(DebianPackageTest, CommandRunFromTheUnpackedTreeFindsItsOwnPlugin) {
     EXPECT_NE(shown.output.find("unique id QFM2, FFGL API 2.2"), std::string::npos) << shown.output;
 }
 
+TEST_F(DebianPackageTest, VersionIsShownWithoutAPluginToo) {
+    std::filesystem::remove(tree() / kPluginInPackage);
+    const auto shown = runShell(quoted((tree() / "usr/bin/fractalume").string()) + " --version");
+    ASSERT_EQ(shown.exitStatus, 0) << shown.output;
+    EXPECT_EQ(shown.output.rfind("fractalume " + version() + "\nno plugin: ", 0), 0u) << shown.output;
+}
+
 TEST(DebianPackageLintTest, LintianReportsNoError) {
     const auto lint = runShell("lintian --no-tag-display-limit " + quoted(debianPackage()));
     std::istringstream report(lint.output);

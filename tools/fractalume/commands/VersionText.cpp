@@ -18,7 +18,7 @@ std::string versionText() {
         if (id.hasExtendedInfo)
             text += ", version " + std::to_string(id.pluginMajorVersion) + "." + std::to_string(id.pluginMinorVersion);
     } catch (const std::exception& error) {
-        text += std::string("\nplugin none: ") + error.what();
+        text += std::string("\nno plugin: ") + error.what();
     }
     return text;
 }
