@@ -13,12 +13,16 @@ TEST(ReproducibleTest, TheChecksumsHoldAndASecondRunGivesTheSame) {
     const auto verified = runShell("sha256sum --check --strict SHA256SUMS", distFolder().string());
     EXPECT_EQ(verified.exitStatus, 0) << verified.output;
 
-    // On the same builds (the fixture's), installed, stripped and packed again into another folder.
+    // The fixture's commit on the fixture's builds, installed, stripped and packed again into
+    // another folder.
+    const std::filesystem::path work = FRACTALUME_PACKAGE_WORK;
+    std::string commit = readFile(work / "commit");
+    commit.erase(commit.find_last_not_of('\n') + 1);
     ScratchFolder again;
     const auto packed =
-        runShell("FRACTALUME_SKIP_SETUP=1 FRACTALUME_PACKAGE_REUSE=1 FRACTALUME_PACKAGE_BUILD_DIR=" +
-                 quoted(FRACTALUME_PACKAGE_WORK) + " FRACTALUME_DIST_DIR=" + quoted(again.root().string()) + " " +
-                 quoted((sourceRoot() / "scripts/package").string()));
+        runShell("FRACTALUME_SKIP_SETUP=1 FRACTALUME_PACKAGE_REUSE=1 FRACTALUME_PACKAGE_COMMIT=" + commit +
+                 " FRACTALUME_PACKAGE_BUILD_DIR=" + quoted(FRACTALUME_PACKAGE_WORK) + " FRACTALUME_DIST_DIR=" +
+                 quoted(again.root().string()) + " " + quoted((sourceRoot() / "scripts/package").string()));
     ASSERT_EQ(packed.exitStatus, 0) << packed.output;
     EXPECT_EQ(readFile(again.root() / "SHA256SUMS"), readFile(distFolder() / "SHA256SUMS"));
 }
