@@ -25,9 +25,14 @@ function(fractalume_expose_headers target scope)
     target_include_directories(${target} ${scope} "${root}")
 endfunction()
 
-# The project's warning flags, for every target built from its own sources.
+# The project's warning flags, for every target built from its own sources (never for the code of
+# other projects built here), as errors with FRACTALUME_WERROR.
 add_library(fractalume_warnings INTERFACE)
-target_compile_options(fractalume_warnings INTERFACE -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(fractalume_warnings INTERFACE -Wall -Wextra $<$<BOOL:${FRACTALUME_WERROR}>:-Werror>)
+elseif(MSVC)
+    target_compile_options(fractalume_warnings INTERFACE /W4 $<$<BOOL:${FRACTALUME_WERROR}>:/WX>)
+endif()
 
 # fractalume_needs_plugin(<target>): <target> loads the built plugin as a host does, from the path
 # in FRACTALUME_PLUGIN, and is rebuilt after it.
@@ -52,6 +57,33 @@ function(fractalume_plugin_code target)
         # Coverage counters, so the fuzzer sees which paths inside plugMain an input reached.
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
+endfunction()
+
+# fractalume_add_gtest(<target> LABEL <label> [TIMEOUT <seconds>] [TEST_PREFIX <prefix>]
+#                      [PROPERTIES <name> <value>...])
+# Registers the GoogleTest program <target> with CTest, one test per case, every case labelled
+# <label>. The cases are listed when the tests run, not at build time, so a cross build lists them
+# through its emulator (Wine, cmake/WineTests.cmake) as it runs them. One label only: CTest takes
+# PROPERTIES as a flat list, so a list of labels would swallow the property after it.
+function(fractalume_add_gtest target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL;TIMEOUT;TEST_PREFIX" "PROPERTIES")
+    if(NOT arg_LABEL OR arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "fractalume_add_gtest(${target}): a LABEL, and nothing it does not know")
+    endif()
+    target_link_libraries(${target} PRIVATE fractalume_warnings)
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+        set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_CROSSCOMPILING_EMULATOR}")
+    endif()
+    set(properties LABELS ${arg_LABEL})
+    if(arg_TIMEOUT)
+        list(APPEND properties TIMEOUT ${arg_TIMEOUT})
+    endif()
+    set(prefix)
+    if(arg_TEST_PREFIX)
+        set(prefix TEST_PREFIX ${arg_TEST_PREFIX})
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${FRACTALUME_DISCOVERY_TIMEOUT}
+                         ${prefix} PROPERTIES ${properties} ${arg_PROPERTIES})
 endfunction()
 
 # How long GoogleTest's discovery may take to list a test program's cases (its default is 5 s).
