@@ -12,6 +12,8 @@
 #include <new>
 #include <vector>
 
+// glibc's own allocator, which the replacements below count calls into; the names are glibc's.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -20,6 +22,7 @@ void* __libc_memalign(std::size_t alignment, std::size_t size);
 void* __libc_valloc(std::size_t size);
 void* __libc_pvalloc(std::size_t size);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace fractalume::bench {
 namespace {

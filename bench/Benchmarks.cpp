@@ -255,7 +255,7 @@ std::string chosenSubject(const std::string& subject) {
 
 // Time spent inside the frame call itself. The GPU is idle at entry (glFinish before, outside
 // the timed region), and nothing waits for it inside but what the driver itself waits for.
-void cpuTime(benchmark::State& state, FrameSize size, std::string subject) {
+void cpuTime(benchmark::State& state, FrameSize size, const std::string& subject) {
     Setup setup = makeSetup(size, subject);
     if (!setup.error.empty()) {
         state.SkipWithError(setup.error.c_str());
@@ -289,7 +289,7 @@ void cpuTime(benchmark::State& state, FrameSize size, std::string subject) {
 
 // Allocations and GL objects created by steady frames, counted on the calling thread while the
 // frame call runs.
-void steadyFrameResources(benchmark::State& state, FrameSize size, std::string subject) {
+void steadyFrameResources(benchmark::State& state, FrameSize size, const std::string& subject) {
     Setup setup = makeSetup(size, subject);
     if (!setup.error.empty()) {
         state.SkipWithError(setup.error.c_str());

@@ -120,7 +120,7 @@ std::string PrivateXServer::findExecutable() {
         std::string dir = dirs.substr(begin, end - begin);
         if (dir.empty())
             dir = ".";
-        const std::string candidate = dir + "/Xvfb";
+        std::string candidate = dir + "/Xvfb";
         struct stat info {};
         if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
             return candidate;

@@ -1,5 +1,5 @@
 // fractalume_preview_bench: what the preview window adds to a frame of the effect. Frames at
-// 1280x720 go through EffectFrameLoop, the loop render and preview share, waiting for GL to
+// 1280x720 go through RunningEffect, the running effect render and preview share, waiting for GL to
 // finish each one, in pairs:
 //   effect   the frame alone, into the host framebuffer (what render asks of GL per frame,
 //            before its readback);
@@ -24,8 +24,8 @@
 #include "host/Framebuffer.h"
 #include "host/GlApi.h"
 #include "host/TestCard.h"
-#include "tools/fractalume/effect/EffectFrameLoop.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
+#include "tools/fractalume/effect/RunningEffect.h"
 #include "tools/fractalume/frames/FramePixels.h"
 #include "tools/fractalume/preview/PictureFit.h"
 #include "tools/fractalume/preview/PreviewPanel.h"
@@ -45,7 +45,7 @@ struct Rig {
     std::unique_ptr<PreviewWindow> window;
     std::unique_ptr<PreviewPanel> panel;
     std::optional<EffectPlugin> plugin;
-    std::unique_ptr<EffectFrameLoop> loop;
+    std::unique_ptr<RunningEffect> effect;
     std::optional<fractalume::host::Framebuffer> target;
     std::vector<float> values;
     std::vector<std::string> displays;
@@ -62,16 +62,16 @@ void setUp(const std::string& pluginPath) {
     rig->window = std::make_unique<PreviewWindow>(options);
     rig->panel = std::make_unique<PreviewPanel>(rig->window->handle(), fractalume::host::GlProfile::Compatibility);
     rig->plugin.emplace(EffectPlugin::load(pluginPath));
-    rig->loop = std::make_unique<EffectFrameLoop>(*rig->plugin, kSize, 30.0);
+    rig->effect = std::make_unique<RunningEffect>(*rig->plugin, kSize, 30.0);
     for (const auto& parameter : rig->plugin->parameters())
         rig->values.push_back(parameter.defaultValue);
     for (const auto& [name, value] : kLook) {
         const FFUInt32 index = rig->plugin->findParameter(name);
         rig->values[index] = value;
-        rig->loop->setParameter(index, value);
+        rig->effect->setParameter(index, value);
     }
     rig->displays.resize(rig->values.size());
-    rig->loop->uploadInput(framePixelsFromImage(fractalume::host::makeTestCard(kSize.width, kSize.height)));
+    rig->effect->uploadInput(framePixelsFromImage(fractalume::host::makeTestCard(kSize.width, kSize.height)));
     auto target = fractalume::host::Framebuffer::create(kSize.width, kSize.height);
     if (!target)
         throw std::runtime_error(target.error());
@@ -81,14 +81,14 @@ void setUp(const std::string& pluginPath) {
 void tearDown() {
     // GL objects before the context, the context (window) last.
     rig->target.reset();
-    rig->loop.reset();
+    rig->effect.reset();
     rig->panel.reset();
     rig->window.reset();
     delete rig;
 }
 
 void effectFrame() {
-    rig->loop->renderFrame(rig->target->name());
+    rig->effect->renderFrame(rig->target->name());
 }
 
 // A frame as the preview shows it: straight into the window when the window is the frame's size
@@ -97,16 +97,16 @@ void previewFrame() {
     rig->window->processEvents(0);
     const FrameSize window = rig->window->framebufferSize();
     const bool straightIn = window.width == kSize.width && window.height == kSize.height;
-    rig->loop->renderFrame(straightIn ? 0 : rig->target->name());
+    rig->effect->renderFrame(straightIn ? 0 : rig->target->name());
     if (!straightIn)
         presentFitted(*rig->target, window);
     for (const auto& parameter : rig->plugin->parameters())
-        rig->displays[parameter.index] = rig->loop->instance().parameterDisplay(parameter.index).value_or("");
+        rig->displays[parameter.index] = rig->effect->instance().parameterDisplay(parameter.index).value_or("");
     PanelStatus status;
     status.inputName = "test card";
     status.inputSize = kSize;
     status.renderSize = kSize;
-    status.frame = rig->loop->framesRendered();
+    status.frame = rig->effect->framesRendered();
     rig->panel->draw(rig->plugin->parameters(), rig->values, rig->displays, status);
     rig->window->swapBuffers();
 }

@@ -15,7 +15,8 @@ void formatDisplayValue(float value, char* out, size_t size) {
         std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
     }
     std::memset(out, 0, size);
-    std::memcpy(out, text, std::min(std::strlen(text), size - 1));
+    // At most size - 1 bytes over a zeroed buffer: the terminator is the memset's.
+    std::memcpy(out, text, std::min(std::strlen(text), size - 1));  // NOLINT(bugprone-not-null-terminated-result)
 }
 }  // namespace
 

@@ -33,7 +33,7 @@ std::vector<NamedValues> caseTable() {
     const auto with = [](std::string name, std::initializer_list<std::pair<Parameter, float>> changes) {
         return NamedValues{std::move(name), restingParametersWith(changes)};
     };
-    const std::vector<NamedValues> cases = {
+    std::vector<NamedValues> cases = {
         with("defaults", {}),
         with("beat", {{kBeatPulse, 1.0f}}),
         with("hbars", {{kHBarsCount, 0.5f}, {kHBarsLevel, 0.7f}, {kHBarsSpeed, 0.9f}}),

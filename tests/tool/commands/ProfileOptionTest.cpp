@@ -51,7 +51,7 @@ TEST(ProfileOption, CheckRunsInBothProfilesAndReportsEach) {
 // The dumped source of the effect's fragment stage in GLSL 1.50: the name its replacement needs.
 std::string effectFragmentDumpName(const std::filesystem::path& dump) {
     for (const auto& entry : std::filesystem::directory_iterator(dump)) {
-        const std::string name = entry.path().filename().string();
+        std::string name = entry.path().filename().string();
         const std::string text = readFile(entry.path().string());
         // The single program's source, not one of the specialisations a software renderer adds.
         if (name.rfind("FS_", 0) == 0 && text.find("#version 150") != std::string::npos &&

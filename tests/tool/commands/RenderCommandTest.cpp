@@ -21,7 +21,7 @@ protected:
         return runFractalume(arguments);
     }
     std::string solidPicture(const std::string& name, host::Rgba8 colour, int width = 32, int height = 32) {
-        const std::string path = folder.path(name);
+        std::string path = folder.path(name);
         writePng(host::Image(width, height, colour), path);
         return path;
     }

@@ -176,8 +176,7 @@ TEST_F(Preview, ADraggedSliderReachesThePresetThePictureAndRender) {
 TEST_F(Preview, AResizeRestartsTheTrails) {
     // Travelling rings leave trails; without --size the effect renders at the window's size.
     const std::vector<std::string> look = {"--set", "Lucy=0.6", "--set", "Trails=0.9"};
-    std::vector<std::string> arguments = look;
-    start(arguments);
+    start(look);
     session.resizeWindow(320, 180);
     std::this_thread::sleep_for(500ms);
     session.press("space");

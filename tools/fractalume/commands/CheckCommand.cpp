@@ -21,7 +21,7 @@
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/commands/CheckReport.h"
 #include "tools/fractalume/commands/Commands.h"
-#include "tools/fractalume/context/GlSession.h"
+#include "tools/fractalume/context/OpenContext.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
 #include "tools/fractalume/effect/PluginLog.h"
 

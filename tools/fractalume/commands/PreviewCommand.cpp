@@ -1,5 +1,5 @@
 // fractalume preview: the effect live in a window, with a slider per parameter. Frames go
-// through the same loop as render's (EffectFrameLoop: one instance, the host framebuffer, the
+// through the same running effect as render's (RunningEffect: one instance, the host framebuffer, the
 // input upload, time = frame / 30), so a still saved here is what render writes for the same
 // values and frame count. The input is read on a thread of its own (LiveInput).
 #include <pthread.h>
@@ -26,11 +26,11 @@
 #include "host/TextureTransfer.h"
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/commands/Commands.h"
-#include "tools/fractalume/context/GlSession.h"
-#include "tools/fractalume/effect/EffectFrameLoop.h"
+#include "tools/fractalume/context/SizeLimits.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
 #include "tools/fractalume/effect/PluginLocation.h"
 #include "tools/fractalume/effect/Preset.h"
+#include "tools/fractalume/effect/RunningEffect.h"
 #include "tools/fractalume/preview/LiveInput.h"
 #include "tools/fractalume/preview/PictureFit.h"
 #include "tools/fractalume/preview/PreviewPanel.h"
@@ -62,7 +62,7 @@ FrameSize windowSizeFor(std::optional<FrameSize> renderSize) {
 // "stem.ext", or "stem-2.ext", "stem-3.ext", ...: the first name neither on disk nor taken before.
 std::string freeName(const std::string& stem, const std::string& extension, std::set<std::string>& taken) {
     for (int n = 1;; ++n) {
-        const std::string name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + extension;
+        std::string name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + extension;
         if (!taken.count(name) && !std::filesystem::exists(name)) {
             taken.insert(name);
             return name;
@@ -187,9 +187,9 @@ int runPreview(const PreviewOptions& options) {
         values.push_back(parameter.defaultValue);
     for (const auto& [index, value] : settings)
         values[index] = value;
-    EffectFrameLoop loop(plugin, renderSize, kEffectFps);
+    RunningEffect effect(plugin, renderSize, kEffectFps);
     for (FFUInt32 index = 0; index < values.size(); ++index)
-        loop.setParameter(index, values[index]);
+        effect.setParameter(index, values[index]);
     const auto makeTarget = [](FrameSize size) {
         auto target = host::Framebuffer::create(size.width, size.height);
         if (!target)
@@ -254,7 +254,7 @@ int runPreview(const PreviewOptions& options) {
                 break;
             }
             case 'r':
-                loop.restart(values);
+                effect.restart(values);
                 break;
             case 'f':
                 window.toggleFullScreen();
@@ -266,11 +266,11 @@ int runPreview(const PreviewOptions& options) {
         if (const std::string failure = input.failure(); !failure.empty())
             throw CommandError(failure);
         if (auto frame = input.takeNewFrame())
-            loop.uploadInput(*frame);
+            effect.uploadInput(*frame);
 
         const FrameSize windowPixels = window.framebufferSize();
         bool drewIntoWindow = false;
-        if ((!paused || stepOnce) && !loop.input().empty()) {
+        if ((!paused || stepOnce) && !effect.input().empty()) {
             stepOnce = false;
             // A host's resize: the plugin sees the new viewport and its trails start again.
             const FrameSize wanted = renderSizeNow();
@@ -279,44 +279,44 @@ int runPreview(const PreviewOptions& options) {
                 requireRenderableSizeHere(wanted);
                 renderSize = wanted;
                 target = makeTarget(renderSize);
-                loop.resize(renderSize);
+                effect.resize(renderSize);
                 // The test card is drawn for the output's size, as render draws it.
                 if (options.input.empty())
-                    loop.uploadInput(framePixelsFromImage(host::makeTestCard(renderSize.width, renderSize.height)));
+                    effect.uploadInput(framePixelsFromImage(host::makeTestCard(renderSize.width, renderSize.height)));
             }
             // At the window's own size the frame goes straight into it: no copy to pay for.
             drewIntoWindow = renderSize.width == windowPixels.width && renderSize.height == windowPixels.height;
-            loop.renderFrame(drewIntoWindow ? 0 : target.name());
+            effect.renderFrame(drewIntoWindow ? 0 : target.name());
             if (pausing)
                 paused = true, pausing = false;
             if (drewIntoWindow && paused)
                 copyWindowInto(target);
         }
-        if (saveRequested && loop.framesRendered() > 0) {
+        if (saveRequested && effect.framesRendered() > 0) {
             saveRequested = false;
             writers.write(drewIntoWindow
                               ? host::readPixels(0, host::PixelRect{0, 0, renderSize.width, renderSize.height})
                               : host::readFramebuffer(target),
-                          freeName("fractalume-frame-" + std::to_string(loop.framesRendered()), ".png", takenNames),
-                          loop.framesRendered());
+                          freeName("fractalume-frame-" + std::to_string(effect.framesRendered()), ".png", takenNames),
+                          effect.framesRendered());
         }
         if (!drewIntoWindow)
             presentFitted(target, windowPixels);
         for (const auto& parameter : plugin.parameters())
-            displays[parameter.index] = loop.instance().parameterDisplay(parameter.index).value_or("");
+            displays[parameter.index] = effect.instance().parameterDisplay(parameter.index).value_or("");
         PanelStatus status;
         status.framesPerSecond = framesPerSecond;
-        status.pluginMilliseconds = loop.lastProcessSeconds() * 1000.0;
+        status.pluginMilliseconds = effect.lastProcessSeconds() * 1000.0;
         status.inputName = input.name();
         status.inputSize = input.size();
         status.inputWaiting = input.waiting();
         status.renderSize = renderSize;
-        status.frame = loop.framesRendered();
+        status.frame = effect.framesRendered();
         status.paused = paused;
         const PanelRequests requests = panel.draw(plugin.parameters(), values, displays, status);
         for (const auto& [index, value] : requests.changedValues) {
             values[index] = value;
-            loop.setParameter(index, value);
+            effect.setParameter(index, value);
         }
         if (requests.togglePause && paused)
             paused = false;
@@ -326,7 +326,7 @@ int runPreview(const PreviewOptions& options) {
             stepOnce = true;
         window.swapBuffers();
 
-        if (!announced && loop.framesRendered() > 0) {
+        if (!announced && effect.framesRendered() > 0) {
             announced = true;
             std::printf("preview of %s: input %s %dx%d, output %dx%d%s; Esc quits\n", pluginName.c_str(),
                         input.name().c_str(), input.size().width, input.size().height, renderSize.width,

@@ -10,12 +10,13 @@
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/cli/ProgressReport.h"
 #include "tools/fractalume/commands/Commands.h"
-#include "tools/fractalume/context/GlSession.h"
+#include "tools/fractalume/context/OpenContext.h"
+#include "tools/fractalume/context/SizeLimits.h"
 #include "tools/fractalume/effect/AsyncReadback.h"
-#include "tools/fractalume/effect/EffectFrameLoop.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
 #include "tools/fractalume/effect/PluginLocation.h"
 #include "tools/fractalume/effect/Preset.h"
+#include "tools/fractalume/effect/RunningEffect.h"
 #include "tools/fractalume/frames/FrameSink.h"
 #include "tools/fractalume/frames/FrameSource.h"
 #include "tools/fractalume/system/Interrupt.h"
@@ -72,9 +73,9 @@ int runRender(const RenderOptions& options) {
     sinkOptions.encoderThreads = options.encoderThreads;
     std::unique_ptr<FrameSink> sink = openFrameSink(sinkOptions);
 
-    EffectFrameLoop loop(plugin, size, fps);
+    RunningEffect effect(plugin, size, fps);
     for (const auto& [index, value] : settings)
-        loop.setParameter(index, value);
+        effect.setParameter(index, value);
 
     AsyncReadback readback(size.width, size.height);
     ProgressReport progress(frameCount);
@@ -93,15 +94,15 @@ int runRender(const RenderOptions& options) {
         if (frame == 0 || !source->isStill()) {
             if (!source->next(picture))
                 break;
-            loop.uploadInput(picture);
+            effect.uploadInput(picture);
         }
         if (!ramps.empty()) {
             const int last = frameCount.value_or(frame + 1) - 1;
             const float t = last > 0 ? std::min(1.0f, static_cast<float>(frame) / static_cast<float>(last)) : 0.0f;
             for (const auto& ramp : ramps)
-                loop.instance().setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
+                effect.instance().setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
         }
-        loop.renderFrame(readback.target(frame));
+        effect.renderFrame(readback.target(frame));
         // The previous frame is read now that this one is queued behind it.
         if (everyFrame && frame > 0)
             deliver(readback.read(frame - 1));

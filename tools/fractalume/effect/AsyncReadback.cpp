@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "tools/fractalume/cli/CommandError.h"
-#include "tools/fractalume/frames/FrameBufferPool.h"
+#include "tools/fractalume/frames/PixelBufferPool.h"
 
 namespace fractalume::tool {
 
@@ -52,7 +52,7 @@ std::optional<FramePixels> AsyncReadback::collect() {
     FramePixels frame;
     frame.width = width_;
     frame.height = height_;
-    frame.bytes = FrameBufferPool::shared().take(bytes_);
+    frame.bytes = PixelBufferPool::shared().take(bytes_);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[slot].get());
     if (const void* mapped =
             glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes_), GL_MAP_READ_BIT)) {

@@ -15,8 +15,8 @@
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/cli/TextCase.h"
 #include "tools/fractalume/frames/FastPngWriter.h"
-#include "tools/fractalume/frames/FrameBufferPool.h"
-#include "tools/fractalume/frames/FramePattern.h"
+#include "tools/fractalume/frames/PixelBufferPool.h"
+#include "tools/fractalume/frames/SequenceFileNames.h"
 #include "tools/fractalume/system/BoundedQueue.h"
 #include "tools/fractalume/system/ChildProcess.h"
 #include "tools/fractalume/system/Interrupt.h"
@@ -37,7 +37,7 @@ public:
     void record(std::exception_ptr failure) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!failure_)
-            failure_ = failure;
+            failure_ = std::move(failure);
     }
     void rethrowIfAny() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -92,7 +92,7 @@ public:
                     try {
                         TemporaryFile temporary(pattern_.fileName(item->index));
                         writePngFile(item->frame, temporary);
-                        FrameBufferPool::shared().giveBack(std::move(item->frame.bytes));
+                        PixelBufferPool::shared().giveBack(std::move(item->frame.bytes));
                         std::lock_guard<std::mutex> lock(writtenMutex_);
                         written_.push_back(std::move(temporary));
                     } catch (...) {
@@ -142,7 +142,7 @@ private:
                                error.status());
         }
     }
-    FramePattern pattern_;
+    SequenceFileNames pattern_;
     BoundedQueue<NumberedFrame> queue_;
     FirstFailure failures_;
     std::mutex writtenMutex_;
@@ -209,7 +209,7 @@ public:
                                                              "': " + encoderFailure(std::strerror(error)))));
                     queue_.abandon();
                 }
-                FrameBufferPool::shared().giveBack(std::move(frame->bytes));
+                PixelBufferPool::shared().giveBack(std::move(frame->bytes));
             }
         });
     }
@@ -255,7 +255,7 @@ int defaultEncoderThreads() {
 }  // namespace
 
 OutputKind outputKindOf(const std::string& path) {
-    if (looksLikeFramePattern(path))
+    if (namesASequence(path))
         return OutputKind::Sequence;
     const std::string extension = lowerExtension(path);
     if (extension == ".png")
@@ -268,7 +268,7 @@ OutputKind outputKindOf(const std::string& path) {
 
 void requireWritableOutput(const std::string& path) {
     const OutputKind kind = outputKindOf(path);
-    requireWritableFolderOf(kind == OutputKind::Sequence ? FramePattern(path).fileName(0) : path);
+    requireWritableFolderOf(kind == OutputKind::Sequence ? SequenceFileNames(path).fileName(0) : path);
     if (kind == OutputKind::Video && findProgram("ffmpeg").empty())
         throw CommandError("cannot write video '" + path +
                            "': the 'ffmpeg' program is not installed (apt-get install ffmpeg)");
@@ -277,8 +277,8 @@ void requireWritableOutput(const std::string& path) {
 namespace {
 // The files a path names: a pattern's first frames (numbered from 0 or 1), or the path itself.
 std::vector<std::filesystem::path> filesNamedBy(const std::string& path) {
-    if (looksLikeFramePattern(path)) {
-        const FramePattern pattern(path);
+    if (namesASequence(path)) {
+        const SequenceFileNames pattern(path);
         return {pattern.fileName(0), pattern.fileName(1)};
     }
     return {path};

@@ -17,8 +17,8 @@
 #include "host/TestCard.h"
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/cli/TextCase.h"
-#include "tools/fractalume/context/GlSession.h"
-#include "tools/fractalume/frames/FramePattern.h"
+#include "tools/fractalume/context/SizeLimits.h"
+#include "tools/fractalume/frames/SequenceFileNames.h"
 #include "tools/fractalume/system/BoundedQueue.h"
 #include "tools/fractalume/system/ChildProcess.h"
 #include "tools/fractalume/system/Interrupt.h"
@@ -85,7 +85,7 @@ private:
         struct stat info {};
         return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     }
-    FramePattern pattern_;
+    SequenceFileNames pattern_;
     InputSizeCheck accept_;
     int first_ = 0;
     int count_ = 0;
@@ -94,7 +94,7 @@ private:
 };
 
 std::string requireProgram(const std::string& name, const std::string& why) {
-    const std::string program = findProgram(name);
+    std::string program = findProgram(name);
     if (program.empty())
         throw CommandError(why + ": the '" + name + "' program is not installed (apt-get install ffmpeg)");
     return program;
@@ -274,7 +274,7 @@ std::unique_ptr<FrameSource> openFrameSource(const std::string& input, std::opti
         const FrameSize cardSize = size.value_or(kDefaultTestCardSize);
         return std::make_unique<StillSource>(framePixelsFromImage(host::makeTestCard(cardSize.width, cardSize.height)));
     }
-    if (looksLikeFramePattern(input))
+    if (namesASequence(input))
         return std::make_unique<ReadAheadSource>(std::make_unique<SequenceSource>(input, accept));
 
     struct stat info {};

@@ -26,10 +26,10 @@ private:
     std::optional<host::Texture> texture_;
 };
 
-class EffectFrameLoop {
+class RunningEffect {
 public:
     // Throws CommandError when the plugin cannot be instantiated.
-    EffectFrameLoop(const EffectPlugin& plugin, FrameSize size, double framesPerSecond);
+    RunningEffect(const EffectPlugin& plugin, FrameSize size, double framesPerSecond);
 
     // Throws CommandError naming the parameter when the plugin refuses the value.
     void setParameter(FFUInt32 index, float value);

@@ -7,12 +7,13 @@
 
 namespace fractalume::tool {
 
-bool looksLikeFramePattern(const std::string& path);
+// A path with a % in it names a sequence (and is held to the rules below), never one file.
+bool namesASequence(const std::string& path);
 
-class FramePattern {
+class SequenceFileNames {
 public:
     // Throws a usage CommandError when the pattern is not one %d conversion.
-    explicit FramePattern(std::string pattern);
+    explicit SequenceFileNames(std::string pattern);
 
     std::string fileName(int index) const;
     const std::string& text() const { return pattern_; }

@@ -1,4 +1,4 @@
-#include "tools/fractalume/effect/EffectFrameLoop.h"
+#include "tools/fractalume/effect/RunningEffect.h"
 
 #include <chrono>
 #include <string>
@@ -23,19 +23,19 @@ void InputTexture::upload(const FramePixels& frame) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-EffectFrameLoop::EffectFrameLoop(const EffectPlugin& plugin, FrameSize size, double framesPerSecond)
+RunningEffect::RunningEffect(const EffectPlugin& plugin, FrameSize size, double framesPerSecond)
     : plugin_(plugin),
       size_(size),
       framesPerSecond_(framesPerSecond),
       instance_(plugin.instantiate(size.width, size.height)) {}
 
-void EffectFrameLoop::setParameter(FFUInt32 index, float value) {
+void RunningEffect::setParameter(FFUInt32 index, float value) {
     if (instance_.setParameter(index, value) != FF_SUCCESS)
         throw CommandError("the plugin refused the value " + std::to_string(value) + " for '" +
                            plugin_.parameters()[index].name + "'");
 }
 
-void EffectFrameLoop::renderFrame(GLuint framebuffer) {
+void RunningEffect::renderFrame(GLuint framebuffer) {
     if (input_.empty())
         throw CommandError("no input frame to render");
     instance_.setTime(frames_ / framesPerSecond_);
@@ -49,12 +49,12 @@ void EffectFrameLoop::renderFrame(GLuint framebuffer) {
     ++frames_;
 }
 
-void EffectFrameLoop::resize(FrameSize size) {
+void RunningEffect::resize(FrameSize size) {
     size_ = size;
     instance_.resize(host::PixelRect{0, 0, size.width, size.height});
 }
 
-void EffectFrameLoop::restart(const std::vector<float>& values) {
+void RunningEffect::restart(const std::vector<float>& values) {
     instance_.release();
     instance_ = plugin_.instantiate(size_.width, size_.height);
     for (FFUInt32 index = 0; index < values.size(); ++index)

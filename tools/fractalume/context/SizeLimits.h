@@ -1,5 +1,5 @@
-// The GL context every subcommand renders in: the X display, or a private Xvfb when there is
-// none, with the size limits of this GL checked against what a person asked for.
+// The frame sizes a run can take: within this GL's texture and viewport limits, and within the
+// memory that can be had without swapping.
 #pragma once
 
 #include <array>
@@ -9,9 +9,6 @@
 #include "tools/fractalume/cli/ArgumentValues.h"
 
 namespace fractalume::tool {
-
-// Throws CommandError (saying what to install, when that is the reason) if no context can be made.
-host::GlContext openGlContext(host::GlProfile profile = host::GlProfile::Compatibility);
 
 // Throws a usage CommandError when a frame of this size cannot be rendered here. With an input
 // file named, the size is that file's and the error is a failure of that input (exit status 1).

@@ -1,4 +1,4 @@
-#include "tools/fractalume/context/GlSession.h"
+#include "tools/fractalume/context/SizeLimits.h"
 
 #include <algorithm>
 #include <fstream>
@@ -8,15 +8,6 @@
 #include "tools/fractalume/cli/CommandError.h"
 
 namespace fractalume::tool {
-
-host::GlContext openGlContext(host::GlProfile profile) {
-    host::GlContextOptions options;
-    options.profile = profile;
-    auto context = host::GlContext::create(options);
-    if (!context)
-        throw CommandError(context.error());
-    return std::move(context).value();
-}
 
 // What the kernel says can still be had without swapping; 0 when it cannot be read.
 unsigned long long availableMemoryBytes() {

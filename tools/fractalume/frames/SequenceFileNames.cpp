@@ -1,4 +1,4 @@
-#include "tools/fractalume/frames/FramePattern.h"
+#include "tools/fractalume/frames/SequenceFileNames.h"
 
 #include <cctype>
 
@@ -6,11 +6,11 @@
 
 namespace fractalume::tool {
 
-bool looksLikeFramePattern(const std::string& path) {
+bool namesASequence(const std::string& path) {
     return path.find('%') != std::string::npos;
 }
 
-FramePattern::FramePattern(std::string pattern) : pattern_(std::move(pattern)) {
+SequenceFileNames::SequenceFileNames(std::string pattern) : pattern_(std::move(pattern)) {
     const auto invalid = [&] {
         return usageError("'" + pattern_ + "' is not a frame pattern: use one %d or %0Nd, e.g. frames/%04d.png");
     };
@@ -43,7 +43,7 @@ FramePattern::FramePattern(std::string pattern) : pattern_(std::move(pattern)) {
         throw invalid();
 }
 
-std::string FramePattern::fileName(int index) const {
+std::string SequenceFileNames::fileName(int index) const {
     std::string number = std::to_string(index);
     if (static_cast<int>(number.size()) < width_)
         number.insert(0, static_cast<size_t>(width_) - number.size(), '0');

@@ -8,7 +8,7 @@
 
 namespace fractalume::tool {
 
-class FrameBufferPool {
+class PixelBufferPool {
 public:
     // A buffer of exactly `bytes` bytes, its contents undefined.
     std::vector<std::uint8_t> take(std::size_t bytes) {
@@ -30,8 +30,8 @@ public:
             free_.push_back(std::move(buffer));
     }
 
-    static FrameBufferPool& shared() {
-        static FrameBufferPool pool;
+    static PixelBufferPool& shared() {
+        static PixelBufferPool pool;
         return pool;
     }
 
