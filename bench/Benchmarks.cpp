@@ -57,7 +57,7 @@ const FrameScene* sceneFor(FrameSize size, std::string& error) {
 }
 
 host::Expected<std::unique_ptr<FrameRenderer>> makeRenderer(const FrameScene& scene, const std::string& subject,
-                                                            ProgramPath path = ProgramPath::Chosen) {
+                                                            ProgramRequest path = ProgramRequest::Chosen) {
     if (subject == kFloor) {
         auto floor = FloorPipeline::create(scene);
         if (!floor)
@@ -83,7 +83,7 @@ struct Setup {
     }
 };
 
-Setup makeSetup(FrameSize size, const std::string& subject, ProgramPath path = ProgramPath::Chosen) {
+Setup makeSetup(FrameSize size, const std::string& subject, ProgramRequest path = ProgramRequest::Chosen) {
     Setup setup;
     setup.scene = sceneFor(size, setup.error);
     if (setup.scene == nullptr)
@@ -133,8 +133,8 @@ double median(std::vector<double> values) {
 // the fastest of its frames.
 void frameSweep(benchmark::State& state, FrameSize size) {
     Setup floor = makeSetup(size, kFloor);
-    Setup single = floor.error.empty() ? makeSetup(size, "defaults", ProgramPath::Single) : Setup{};
-    Setup specialised = single.error.empty() ? makeSetup(size, "defaults", ProgramPath::Specialised) : Setup{};
+    Setup single = floor.error.empty() ? makeSetup(size, "defaults", ProgramRequest::Single) : Setup{};
+    Setup specialised = single.error.empty() ? makeSetup(size, "defaults", ProgramRequest::Specialised) : Setup{};
     for (const Setup* setup : {&floor, &single, &specialised}) {
         if (!setup->error.empty()) {
             state.SkipWithError(setup->error.c_str());
@@ -142,8 +142,8 @@ void frameSweep(benchmark::State& state, FrameSize size) {
         }
     }
     const std::vector<ParameterPreset>& presets = parameterPresets();
-    const std::pair<ProgramPath, const Setup*> paths[] = {{ProgramPath::Single, &single},
-                                                          {ProgramPath::Specialised, &specialised}};
+    const std::pair<ProgramRequest, const Setup*> paths[] = {{ProgramRequest::Single, &single},
+                                                             {ProgramRequest::Specialised, &specialised}};
     std::vector<std::vector<double>> presetMs[2] = {std::vector<std::vector<double>>(presets.size()),
                                                     std::vector<std::vector<double>>(presets.size())};
     std::vector<double> floorMs;
@@ -168,7 +168,7 @@ void frameSweep(benchmark::State& state, FrameSize size) {
     table.recordFrame({size.label(), kFloor}, state.iterations(), FrameFigures{floorFrame});
     state.counters["floor_ms"] = floorFrame;
     for (int path = 0; path < 2; ++path) {
-        const std::string name = pathName(paths[path].first);
+        const std::string name = programRequestName(paths[path].first);
         for (std::size_t p = 0; p < presets.size(); ++p) {
             const double ms = fastest(presetMs[path][p]);
             table.recordFrame({size.label(), subjectName(name, presets[p].name)}, state.iterations(), FrameFigures{ms});
@@ -181,7 +181,7 @@ void frameSweep(benchmark::State& state, FrameSize size) {
 // Values switched every few frames through every preset and back, as in a show: a program the
 // renderer had not compiled yet, or anything else made at a switch, shows as a frame far slower
 // than the steady frames of the same values.
-void stageSwitches(benchmark::State& state, FrameSize size, ProgramPath path) {
+void stageSwitches(benchmark::State& state, FrameSize size, ProgramRequest path) {
     Setup setup = makeSetup(size, "defaults", path);
     if (!setup.error.empty()) {
         state.SkipWithError(setup.error.c_str());
@@ -219,7 +219,7 @@ void stageSwitches(benchmark::State& state, FrameSize size, ProgramPath path) {
     state.counters["worst_x_median"] = figures.worstRatio;
     state.counters["first_after_switch_x_median"] = figures.firstRatio;
     state.SetLabel("worst: " + figures.worstPreset + ", first after a switch: " + figures.firstPreset);
-    ResultTable::get().recordSwitches(pathName(path), figures);
+    ResultTable::get().recordSwitches(programRequestName(path), figures);
 }
 
 // The plugin's sustained frame rate for bench/render-throughput: --sustained_frames frames of the
@@ -250,7 +250,7 @@ void sustained(benchmark::State& state, FrameSize size) {
 
 // The plugin on the path it picks itself, as a host gets it.
 std::string chosenSubject(const std::string& subject) {
-    return subject == kFloor ? kFloor : subjectName(pathName(ProgramPath::Chosen), subject);
+    return subject == kFloor ? kFloor : subjectName(programRequestName(ProgramRequest::Chosen), subject);
 }
 
 // Time spent inside the frame call itself. The GPU is idle at entry (glFinish before, outside
@@ -343,14 +343,14 @@ std::string objectsNote(double perCall) {
 
 // FF_INSTANTIATEGL: the GL loader's look-ups (first instance only), compiling and linking both programs, building the
 // quad.
-void instantiateGl(benchmark::State& state, ProgramPath path) {
+void instantiateGl(benchmark::State& state, ProgramRequest path) {
     const host::PluginHost& plugin = BenchEnvironment::get().plugin();
     double total = 0.0;
     std::size_t glObjects = 0;
     for (auto _ : state) {
         beginCountingGlObjects();
         const Clock::time_point start = Clock::now();
-        host::Expected<host::PluginInstance> instance = instantiateOnPath(plugin, lifecycleViewport(), path);
+        host::Expected<host::PluginInstance> instance = instantiateWithPrograms(plugin, lifecycleViewport(), path);
         const double seconds = secondsSince(start);
         glObjects += endCountingGlObjects().total();
         state.SetIterationTime(seconds);
@@ -368,13 +368,13 @@ void instantiateGl(benchmark::State& state, ProgramPath path) {
     // One more, untimed, with the allocations counted: the instance itself is the plugin's own
     // allocation, so this also shows that the attribution sees the plugin's code.
     beginCountingAllocations();
-    host::Expected<host::PluginInstance> counted = instantiateOnPath(plugin, lifecycleViewport(), path);
+    host::Expected<host::PluginInstance> counted = instantiateWithPrograms(plugin, lifecycleViewport(), path);
     const AllocationTally tally = endCountingAllocations();
     if (counted)
         counted->release();
     state.counters["allocs_plugin"] = static_cast<double>(tally.fromPlugin);
     state.counters["allocs_driver"] = static_cast<double>(tally.fromDriver);
-    ResultTable::get().recordLifecycle(instantiateName(pathName(path)), total * 1e3 / n,
+    ResultTable::get().recordLifecycle(instantiateName(programRequestName(path)), total * 1e3 / n,
                                        objectsNote(static_cast<double>(glObjects) / n) +
                                            "; allocations: " + std::to_string(tally.fromPlugin) + " from the plugin, " +
                                            std::to_string(tally.fromDriver) + " from the GL driver stack");
@@ -382,7 +382,7 @@ void instantiateGl(benchmark::State& state, ProgramPath path) {
 
 // The first FF_PROCESSOPENGL of a new instance: it creates the feedback targets, and the
 // driver compiles the programs' machine code on first use.
-void firstFrame(benchmark::State& state, ProgramPath path) {
+void firstFrame(benchmark::State& state, ProgramRequest path) {
     host::Expected<FrameScene> scene = FrameScene::create(kLifecycleSize);
     if (!scene) {
         state.SkipWithError(scene.error().c_str());
@@ -410,7 +410,7 @@ void firstFrame(benchmark::State& state, ProgramPath path) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["gl_objects"] = static_cast<double>(glObjects) / n;
-    ResultTable::get().recordLifecycle(firstFrameName(pathName(path)), total * 1e3 / n,
+    ResultTable::get().recordLifecycle(firstFrameName(programRequestName(path)), total * 1e3 / n,
                                        objectsNote(static_cast<double>(glObjects) / n));
 }
 
@@ -495,9 +495,10 @@ void registerBenchmarks() {
         }
     }
     const FrameSize showSize{1280, 720};
-    for (ProgramPath path : {ProgramPath::Single, ProgramPath::Specialised}) {
-        benchmark::RegisterBenchmark(("StageSwitches/" + std::string(pathName(path)) + "/" + showSize.label()).c_str(),
-                                     stageSwitches, showSize, path)
+    for (ProgramRequest path : {ProgramRequest::Single, ProgramRequest::Specialised}) {
+        benchmark::RegisterBenchmark(
+            ("StageSwitches/" + std::string(programRequestName(path)) + "/" + showSize.label()).c_str(), stageSwitches,
+            showSize, path)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(4);
@@ -508,8 +509,8 @@ void registerBenchmarks() {
             ->UseRealTime()
             ->Iterations(1);
     }
-    for (ProgramPath path : {ProgramPath::Single, ProgramPath::Specialised}) {
-        const std::string suffix = std::string("/") + pathName(path);
+    for (ProgramRequest path : {ProgramRequest::Single, ProgramRequest::Specialised}) {
+        const std::string suffix = std::string("/") + programRequestName(path);
         benchmark::RegisterBenchmark(("Lifecycle/FF_INSTANTIATEGL" + suffix).c_str(), instantiateGl, path)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()

@@ -6,23 +6,23 @@
 
 namespace fractalume::bench {
 
-const char* pathName(ProgramPath path) {
+const char* programRequestName(ProgramRequest path) {
     switch (path) {
-    case ProgramPath::Single:
+    case ProgramRequest::Single:
         return "single";
-    case ProgramPath::Specialised:
+    case ProgramRequest::Specialised:
         return "specialised";
-    case ProgramPath::Chosen:
+    case ProgramRequest::Chosen:
         break;
     }
     return "chosen";
 }
 
-host::Expected<host::PluginInstance> instantiateOnPath(const host::PluginHost& plugin, const host::PixelRect& viewport,
-                                                       ProgramPath path) {
-    if (path == ProgramPath::Chosen)
+host::Expected<host::PluginInstance> instantiateWithPrograms(const host::PluginHost& plugin,
+                                                             const host::PixelRect& viewport, ProgramRequest path) {
+    if (path == ProgramRequest::Chosen)
         return plugin.instantiate(viewport);
-    setenv("FRACTALUME_TEST_PROGRAMS", pathName(path), 1);
+    setenv("FRACTALUME_TEST_PROGRAMS", programRequestName(path), 1);
     host::Expected<host::PluginInstance> instance = plugin.instantiate(viewport);
     unsetenv("FRACTALUME_TEST_PROGRAMS");
     return instance;
@@ -31,10 +31,10 @@ host::Expected<host::PluginInstance> instantiateOnPath(const host::PluginHost& p
 host::Expected<std::unique_ptr<PluginRenderer>> PluginRenderer::create(const host::PluginHost& plugin,
                                                                        const FrameScene& scene,
                                                                        const ParameterPreset& preset,
-                                                                       ProgramPath path) {
+                                                                       ProgramRequest path) {
     const FrameSize size = scene.size();
     host::Expected<host::PluginInstance> instance =
-        instantiateOnPath(plugin, host::PixelRect{0, 0, size.width, size.height}, path);
+        instantiateWithPrograms(plugin, host::PixelRect{0, 0, size.width, size.height}, path);
     if (!instance)
         return host::Error{instance.error()};
     std::unique_ptr<PluginRenderer> renderer(new PluginRenderer(std::move(*instance), plugin.parameters(), scene));

@@ -12,12 +12,12 @@ namespace fractalume::bench {
 
 // Which effect programs the instance draws with. Chosen by the plugin from the renderer unless
 // forced through its FRACTALUME_TEST_PROGRAMS test aid, which the plugin reads at instantiation.
-enum class ProgramPath { Chosen, Single, Specialised };
+enum class ProgramRequest { Chosen, Single, Specialised };
 
-const char* pathName(ProgramPath path);
+const char* programRequestName(ProgramRequest path);
 
-host::Expected<host::PluginInstance> instantiateOnPath(const host::PluginHost& plugin, const host::PixelRect& viewport,
-                                                       ProgramPath path);
+host::Expected<host::PluginInstance> instantiateWithPrograms(const host::PluginHost& plugin,
+                                                             const host::PixelRect& viewport, ProgramRequest path);
 
 class PluginRenderer final : public FrameRenderer {
 public:
@@ -25,7 +25,7 @@ public:
     static host::Expected<std::unique_ptr<PluginRenderer>> create(const host::PluginHost& plugin,
                                                                   const FrameScene& scene,
                                                                   const ParameterPreset& preset,
-                                                                  ProgramPath path = ProgramPath::Chosen);
+                                                                  ProgramRequest path = ProgramRequest::Chosen);
 
     void renderFrame() override;
     // Sets every parameter through FF_SETPARAMETER, as a host does between frames: the preset's

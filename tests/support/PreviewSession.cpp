@@ -48,8 +48,8 @@ std::string runTool(const std::string& display, const std::vector<std::string>& 
 
 }  // namespace
 
-PreviewSession::PreviewSession() {
-    auto server = host::PrivateXServer::start("1280x1024x24");
+PreviewSession::PreviewSession(const std::string& screen) {
+    auto server = host::PrivateXServer::start(screen);
     if (!server)
         throw std::runtime_error("cannot start an X server for the preview: " + server.error());
     server_.emplace(std::move(server).value());
@@ -62,8 +62,8 @@ PreviewSession::~PreviewSession() {
     }
 }
 
-void PreviewSession::start(const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& extraEnvironment) {
+void PreviewSession::start(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
+                           const std::string& workingFolder) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
@@ -95,7 +95,8 @@ void PreviewSession::start(const std::vector<std::string>& arguments,
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, folder_.root().c_str());
+    const std::string folder = workingFolder.empty() ? folder_.root().string() : workingFolder;
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     if (posix_spawn(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
         pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -111,9 +112,16 @@ std::string PreviewSession::errors() const {
 }
 
 std::string PreviewSession::waitForOutputLine(const std::string& prefix, std::size_t after) {
+    return waitForLine(".out.txt", prefix, after);
+}
+std::string PreviewSession::waitForErrorLine(const std::string& prefix, std::size_t after) {
+    return waitForLine(".err.txt", prefix, after);
+}
+
+std::string PreviewSession::waitForLine(const std::string& file, const std::string& prefix, std::size_t after) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string text = output();
+        const std::string text = tool_tests::readFile(folder_.path(file));
         const auto found = text.find(prefix, after);
         if (found != std::string::npos) {
             const auto end = text.find('\n', found);
@@ -194,6 +202,57 @@ void PreviewSession::press(const std::string& key) {
     std::this_thread::sleep_for(150ms);
 }
 
+void PreviewSession::pressRepeatedly(const std::string& key, int times) {
+    xdotool({"mousemove", "--window", windowId(), "600", "500"});
+    xdotool({"key", "--repeat", std::to_string(times), "--delay", "30", key});
+    std::this_thread::sleep_for(150ms);
+}
+
+void PreviewSession::type(const std::string& text) {
+    xdotool({"type", "--delay", "40", text});
+    std::this_thread::sleep_for(150ms);
+}
+
+void PreviewSession::moveMouse(int x, int y) {
+    xdotool({"mousemove", "--window", windowId(), std::to_string(x), std::to_string(y)});
+    std::this_thread::sleep_for(100ms);
+}
+
+void PreviewSession::ctrlClick(int x, int y) {
+    moveMouse(x, y);
+    xdotool({"keydown", "ctrl"});
+    std::this_thread::sleep_for(150ms);
+    xdotool({"click", "1"});
+    std::this_thread::sleep_for(150ms);
+    xdotool({"keyup", "ctrl"});
+    std::this_thread::sleep_for(150ms);
+}
+
+void PreviewSession::doubleClick(int x, int y) {
+    moveMouse(x, y);
+    // Within the panel library's 0.3 s for a double-click, and a frame apart on a loaded machine.
+    xdotool({"click", "--repeat", "2", "--delay", "150", "1"});
+    std::this_thread::sleep_for(150ms);
+}
+
+void PreviewSession::scrollDown(int x, int y, int clicks) {
+    moveMouse(x, y);
+    // Button 5 is the wheel turned towards the person.
+    xdotool({"click", "--repeat", std::to_string(clicks), "--delay", "30", "5"});
+    std::this_thread::sleep_for(200ms);
+}
+
+long long PreviewSession::virtualMemoryBytes() const {
+    if (pid_ <= 0)
+        return 0;
+    std::istringstream status(tool_tests::readFile("/proc/" + std::to_string(pid_) + "/status"));
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stoll(line.substr(7)) * 1024;
+    return 0;
+}
+
 void PreviewSession::drag(int x0, int y, int x1) {
     const std::string window = windowId();
     xdotool({"mousemove", "--window", window, std::to_string(x0), std::to_string(y)});
@@ -221,16 +280,39 @@ host::Image PreviewSession::screenshot() {
     return image ? std::move(image).value() : host::Image();
 }
 
+host::Image PreviewSession::settledScreenshot() {
+    host::Image last = screenshot();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+        host::Image next = screenshot();
+        if (next.width() == last.width() && next.height() == last.height() && next.bytes() == last.bytes())
+            return next;
+        last = std::move(next);
+    }
+    return last;
+}
+
+host::Image PreviewSession::screenshotWhen(const std::function<bool(const host::Image&)>& ready) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    host::Image shot = screenshot();
+    while (!ready(shot) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+        shot = screenshot();
+    }
+    return shot;
+}
+
 SavedStill PreviewSession::saveStill() {
     const std::size_t before = output().size();
     press("s");
-    const std::string line = waitForOutputLine("saved fractalume-frame-", before);
+    // "saved /full/path/fractalume-frame-N.png (frame N)"
+    const std::string line = waitForOutputLine("saved /", before);
     SavedStill still;
     if (line.empty())
         return still;
-    const std::string name = line.substr(6, line.find(' ', 6) - 6);
-    still.path = folder_.path(name);
-    still.frame = std::stoi(line.substr(line.find("(frame ") + 7));
+    still.path = line.substr(6, line.rfind(" (frame ") - 6);
+    still.frame = std::stoi(line.substr(line.rfind("(frame ") + 7));
     return still;
 }
 
@@ -238,7 +320,7 @@ std::string PreviewSession::savePreset() {
     const std::size_t before = output().size();
     press("p");
     const std::string line = waitForOutputLine("saved preset ", before);
-    return line.empty() ? "" : folder_.path(line.substr(13));
+    return line.empty() ? "" : line.substr(13);
 }
 
 }  // namespace fractalume::preview_tests

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,15 +28,16 @@ struct SavedStill {
 class PreviewSession {
 public:
     // A private X server for this session alone, so sessions run side by side never share a
-    // screen or the keyboard.
-    PreviewSession();
+    // screen or the keyboard; screen is Xvfb's WIDTHxHEIGHTxDEPTH.
+    explicit PreviewSession(const std::string& screen = "1280x1024x24");
     ~PreviewSession();
     PreviewSession(const PreviewSession&) = delete;
     PreviewSession& operator=(const PreviewSession&) = delete;
 
-    // Starts `fractalume preview ARGUMENTS` in the working folder; extraEnvironment entries are
-    // NAME=VALUE, or NAME= to remove NAME.
-    void start(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment = {});
+    // Starts `fractalume preview ARGUMENTS` in workingFolder (empty: the session's folder);
+    // extraEnvironment entries are NAME=VALUE, or NAME= to remove NAME.
+    void start(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment = {},
+               const std::string& workingFolder = "");
     // Waits until the window says it is showing frames; false when the command ended first.
     bool waitUntilShowing();
     // Waits for the command to end and returns its exit status (-1 when it had to be killed).
@@ -43,10 +45,27 @@ public:
 
     // The key as xdotool names it ("space", "period", "s", "Tab", "Escape").
     void press(const std::string& key);
+    // The key pressed times times in quick succession.
+    void pressRepeatedly(const std::string& key, int times);
+    // Text typed character by character.
+    void type(const std::string& text);
     // A left-button drag from (x0, y) to (x1, y), window coordinates.
     void drag(int x0, int y, int x1);
+    // Left-button clicks at (x, y): a Ctrl-click, a double-click.
+    void ctrlClick(int x, int y);
+    void doubleClick(int x, int y);
+    // The pointer moved to (x, y), window coordinates, without a click.
+    void moveMouse(int x, int y);
+    // The mouse wheel turned towards the person (down the page) clicks times at (x, y).
+    void scrollDown(int x, int y, int clicks);
     void resizeWindow(int width, int height);
     host::Image screenshot();
+    // A screenshot once the window has stopped changing (two in a row alike), as after a pause
+    // has taken effect; the last one taken when it keeps changing.
+    host::Image settledScreenshot();
+    // The first screenshot for which ready holds, taken again while the window catches up with a
+    // resize or a key (a loaded machine may take a while); the last one when none did.
+    host::Image screenshotWhen(const std::function<bool(const host::Image&)>& ready);
 
     // SIGINT, as Ctrl-C in a terminal.
     void interrupt();
@@ -54,6 +73,10 @@ public:
     SavedStill saveStill();
     // Presses `p` and waits for the preset; returns its path.
     std::string savePreset();
+    // Waits for a line of the command's standard output or error that starts with prefix and
+    // appears after the first `after` characters; empty when none came.
+    std::string waitForOutputLine(const std::string& prefix, std::size_t after);
+    std::string waitForErrorLine(const std::string& prefix, std::size_t after);
 
     // Windows on this session's screen whose title names the preview.
     int previewWindowCount();
@@ -64,9 +87,12 @@ public:
     std::string output() const;
     std::string errors() const;
 
+    // The command's virtual memory size (VmSize), in bytes; 0 when it is not running.
+    long long virtualMemoryBytes() const;
+
 private:
     std::string xdotool(const std::vector<std::string>& arguments);
-    std::string waitForOutputLine(const std::string& prefix, std::size_t after);
+    std::string waitForLine(const std::string& file, const std::string& prefix, std::size_t after);
     std::string windowId();
 
     ScratchFolder folder_;

@@ -6,7 +6,7 @@
 #include "host/MixedValue.h"
 #include "host/TextureTransfer.h"
 #include "tests/plugin/host_quirks/QuirkRig.h"
-#include "tests/support/ParameterTable.h"
+#include "tests/support/PluginParameters.h"
 
 using namespace fractalume;
 using namespace fractalume::quirks;
@@ -32,7 +32,7 @@ TEST_F(HostOrderTest, InitialiseV2BeforeEveryFrameWhileInstancesExist) {
 
 TEST_F(HostOrderTest, DeinitialiseAfterEveryDeinstantiationWhileOthersLive) {
     ASSERT_EQ(library().callWithUInt(FF_INITIALISE_V2, 0).UIntValue, FF_SUCCESS);
-    const FFUInt32 parameterCount = ParameterTable::read(library()).size();
+    const FFUInt32 parameterCount = PluginParameters::read(library()).size();
     const LiveGlObjects before = countLiveGlObjects();
     std::vector<host::PluginInstance> live;
     for (int i = 0; i < 4; ++i) {

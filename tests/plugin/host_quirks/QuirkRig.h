@@ -12,9 +12,9 @@
 #include "host/PluginLibrary.h"
 #include "host/Texture.h"
 #include "tests/support/LiveGlObjects.h"
+#include "tests/support/PatternImage.h"
 #include "tests/support/PixelProbe.h"
 #include "tests/support/PluginSession.h"
-#include "tests/support/TestPictures.h"
 #include "tests/support/ValueOrFail.h"
 
 namespace fractalume::quirks {

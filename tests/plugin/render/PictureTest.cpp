@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/plugin/render/InputTextures.h"
 #include "tests/plugin/render/RenderHarness.h"
-#include "tests/plugin/render/TestPictures.h"
 #include "tests/support/PixelProbe.h"
 
 namespace fractalume::render_test {

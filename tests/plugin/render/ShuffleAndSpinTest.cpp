@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/plugin/render/CoordinateTextureCache.h"
+#include "tests/plugin/render/InputTextures.h"
 #include "tests/plugin/render/ReferencePicture.h"
-#include "tests/plugin/render/TestPictures.h"
 #include "tests/support/PixelProbe.h"
 
 namespace fractalume::render_test {

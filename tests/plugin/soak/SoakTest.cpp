@@ -14,11 +14,11 @@
 #include "host/PluginInstance.h"
 #include "host/TextureTransfer.h"
 #include "tests/support/LiveGlObjects.h"
-#include "tests/support/ParameterTable.h"
+#include "tests/support/PatternImage.h"
 #include "tests/support/PixelProbe.h"
+#include "tests/support/PluginParameters.h"
 #include "tests/support/PluginSession.h"
 #include "tests/support/Sanitizers.h"
-#include "tests/support/TestPictures.h"
 #include "tests/support/ValueOrFail.h"
 
 using namespace fractalume;
@@ -81,7 +81,7 @@ protected:
         EXPECT_TRUE(probeSamePicture(input, host::readFramebuffer(output)));
     }
 
-    std::vector<float> defaults() const { return ParameterTable::read(plugin()).defaults(); }
+    std::vector<float> defaults() const { return PluginParameters::read(plugin()).defaults(); }
 };
 
 void expectSameFootprint(long residentBefore, const LiveGlObjects& objectsBefore) {
@@ -131,7 +131,7 @@ TEST_F(SoakTest, TenThousandFramesWithAParameterChangeEveryFrameAndANewSizeEvery
 
 TEST_F(SoakTest, ThousandInstantiateFrameDeinstantiateCyclesLeaveNothingBehind) {
     constexpr int kCycles = 1000;
-    const FFUInt32 parameterCount = ParameterTable::read(plugin()).size();
+    const FFUInt32 parameterCount = PluginParameters::read(plugin()).size();
     ASSERT_EQ(library().callWithUInt(FF_INITIALISE_V2, 0).UIntValue, FF_SUCCESS);
     auto input = valueOrFail(host::uploadImage(makePattern(32, 32)), "input texture");
     auto output = session().makeFramebuffer(32, 32);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "host/TestCard.h"
-#include "tests/support/ParameterTable.h"
+#include "tests/support/PluginParameters.h"
 #include "tests/support/ToolTestSupport.h"
 #include "tests/support/ValueOrFail.h"
 
@@ -27,7 +27,7 @@ host::Image makeSheet(const ScratchFolder& folder, const char* frames) {
 TEST(SheetCommand, ShowsARowPerParameterAndFiveLabelledValues) {
     ScratchFolder folder;
     const host::Image sheet = makeSheet(folder, "3");
-    const int rows = static_cast<int>(ParameterTable::readFile(ourPlugin()).size());
+    const int rows = static_cast<int>(PluginParameters::readFile(ourPlugin()).size());
     EXPECT_EQ(sheet.width(), kGap + 5 * (kTileWidth + kGap));
     EXPECT_EQ(sheet.height(), kGap + rows * kRowHeight);
 

@@ -13,104 +13,14 @@
 
 #include "host/ImageFile.h"
 #include "tests/support/PreviewSession.h"
+#include "tests/tool/preview/PreviewFixture.h"
 
 namespace fractalume::preview_tests {
 namespace {
 
 using namespace std::chrono_literals;
-using tool_tests::CommandResult;
 using namespace test_support;
 using tool_tests::loadPng;
-using tool_tests::runFractalume;
-
-// Where a person finds the panel's sliders: the panel's top left corner is at (8, 8), its title
-// bar and padding take 27 pixels, and each parameter row is 23 pixels high with its slider from
-// x = 118 to x = 268.
-constexpr int kSliderLeft = 118;
-constexpr int kSliderWidth = 150;
-int sliderRowCentre(int index) {
-    return 8 + 27 + index * 23 + 9;
-}
-constexpr int kHueIndex = 2;
-
-host::Image renderOf(const ScratchFolder& folder, const std::string& name, std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"render", "-o", folder.path(name)});
-    const CommandResult result = runFractalume(arguments);
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
-    return loadPng(folder.path(name));
-}
-
-// A box-filtered copy of part of an image at the given size.
-host::Image shrink(const host::Image& image, int left, int top, int width, int height, int toWidth, int toHeight) {
-    host::Image result(toWidth, toHeight);
-    for (int y = 0; y < toHeight; ++y)
-        for (int x = 0; x < toWidth; ++x) {
-            const int x0 = left + x * width / toWidth, x1 = left + (x + 1) * width / toWidth;
-            const int y0 = top + y * height / toHeight, y1 = top + (y + 1) * height / toHeight;
-            int sum[3] = {0, 0, 0}, count = 0;
-            for (int sy = y0; sy < y1; ++sy)
-                for (int sx = x0; sx < x1; ++sx) {
-                    const host::Rgba8 p = image.pixel(sx, sy);
-                    sum[0] += p.r, sum[1] += p.g, sum[2] += p.b, ++count;
-                }
-            result.setPixel(
-                x, y,
-                host::Rgba8{static_cast<std::uint8_t>(sum[0] / count), static_cast<std::uint8_t>(sum[1] / count),
-                            static_cast<std::uint8_t>(sum[2] / count), 255});
-        }
-    return result;
-}
-
-// The picture magnified to width x height with linear filtering, as GL's blit does it.
-host::Image magnify(const host::Image& image, int width, int height) {
-    host::Image result(width, height);
-    const auto clampTo = [](int value, int size) { return std::max(0, std::min(size - 1, value)); };
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const double sx = (x + 0.5) * image.width() / width - 0.5, sy = (y + 0.5) * image.height() / height - 0.5;
-            const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
-            const double fx = sx - x0, fy = sy - y0;
-            double channel[3] = {0, 0, 0};
-            for (int j = 0; j < 2; ++j)
-                for (int i = 0; i < 2; ++i) {
-                    const host::Rgba8 p = image.pixel(clampTo(x0 + i, image.width()), clampTo(y0 + j, image.height()));
-                    const double weight = (i ? fx : 1 - fx) * (j ? fy : 1 - fy);
-                    channel[0] += weight * p.r, channel[1] += weight * p.g, channel[2] += weight * p.b;
-                }
-            result.setPixel(x, y,
-                            host::Rgba8{static_cast<std::uint8_t>(std::lround(channel[0])),
-                                        static_cast<std::uint8_t>(std::lround(channel[1])),
-                                        static_cast<std::uint8_t>(std::lround(channel[2])), 255});
-        }
-    return result;
-}
-
-double meanDifference(const host::Image& a, const host::Image& b) {
-    double total = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const host::Rgba8 p = a.pixel(x, y), q = b.pixel(x, y);
-            total += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
-        }
-    return total / (3.0 * a.width() * a.height());
-}
-
-class Preview : public ::testing::Test {
-protected:
-    void start(const std::vector<std::string>& arguments) {
-        session.start(arguments);
-        ASSERT_TRUE(session.waitUntilShowing()) << session.errors();
-    }
-    void TearDown() override {
-        if (session.previewWindowCount() == 0)
-            return;
-        session.press("Escape");
-        EXPECT_EQ(session.waitForExit(), 0) << session.errors();
-        EXPECT_EQ(session.previewWindowCount(), 0);
-    }
-    PreviewSession session;
-    ScratchFolder renders;
-};
 
 const std::vector<std::string> kLook = {"--size", "256x144", "--set", "Hue=0.2", "--set", "Cell Spin=0.3"};
 
@@ -174,9 +84,11 @@ TEST_F(Preview, ADraggedSliderReachesThePresetThePictureAndRender) {
 }
 
 TEST_F(Preview, AResizeRestartsTheTrails) {
-    // Travelling rings leave trails; without --size the effect renders at the window's size.
+    // Travelling rings leave trails; with --size window the effect renders at the window's size.
     const std::vector<std::string> look = {"--set", "Lucy=0.6", "--set", "Trails=0.9"};
-    start(look);
+    std::vector<std::string> arguments = look;
+    arguments.insert(arguments.end(), {"--size", "window"});
+    start(arguments);
     session.resizeWindow(320, 180);
     std::this_thread::sleep_for(500ms);
     session.press("space");

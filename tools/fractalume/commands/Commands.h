@@ -46,7 +46,8 @@ struct SheetOptions {
 struct PreviewOptions {
     std::string plugin;
     std::string input;              // empty: the test card
-    std::optional<FrameSize> size;  // empty: the window's own size
+    std::optional<FrameSize> size;  // empty: the input's size
+    bool followWindow = false;      // --size window: the window's own size, resized with it
     host::GlProfile profile = host::GlProfile::Compatibility;
     std::string preset;
     std::vector<ParameterSetting> settings;
@@ -71,10 +72,6 @@ void addRenderCommand(CLI::App& app, CommandRun& run);
 void addSheetCommand(CLI::App& app, CommandRun& run);
 void addPreviewCommand(CLI::App& app, CommandRun& run);
 void addCheckCommand(CLI::App& app, CommandRun& run);
-
-// The help of the --profile option of render, sheet and preview.
-inline const char* const kProfileHelp =
-    "GL context: compat (compatibility profile, the default) or core (4.1 core profile)";
 
 int runInfo(const InfoOptions& options);
 int runRender(const RenderOptions& options);

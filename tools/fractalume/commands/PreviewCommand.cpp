@@ -26,15 +26,18 @@
 #include "host/TextureTransfer.h"
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/commands/Commands.h"
+#include "tools/fractalume/commands/SharedOptions.h"
 #include "tools/fractalume/context/SizeLimits.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
 #include "tools/fractalume/effect/PluginLocation.h"
 #include "tools/fractalume/effect/Preset.h"
 #include "tools/fractalume/effect/RunningEffect.h"
+#include "tools/fractalume/preview/FrameRateMeter.h"
 #include "tools/fractalume/preview/LiveInput.h"
 #include "tools/fractalume/preview/PictureFit.h"
 #include "tools/fractalume/preview/PreviewPanel.h"
 #include "tools/fractalume/preview/PreviewWindow.h"
+#include "tools/fractalume/system/BoundedQueue.h"
 #include "tools/fractalume/system/Interrupt.h"
 #include "tools/fractalume/system/TemporaryFile.h"
 
@@ -47,11 +50,14 @@ constexpr double kEffectFps = 30.0;
 constexpr double kDisplayFps = 60.0;
 constexpr FrameSize kDefaultWindowSize{1280, 720};
 
-// A window that shows a small --size large enough to see: doubled while it fits in 1280x720.
-FrameSize windowSizeFor(std::optional<FrameSize> renderSize) {
-    if (!renderSize)
-        return kDefaultWindowSize;
-    FrameSize size = *renderSize;
+// A window of the picture's shape: a small picture doubled while it fits in 1280x720, a large one
+// shrunk to fit.
+FrameSize windowSizeFor(FrameSize renderSize) {
+    if (renderSize.width > kDefaultWindowSize.width || renderSize.height > kDefaultWindowSize.height) {
+        const host::PixelRect fitted = fitInside(renderSize, kDefaultWindowSize);
+        return FrameSize{fitted.width, fitted.height};
+    }
+    FrameSize size = renderSize;
     while (size.width * 2 <= kDefaultWindowSize.width && size.height * 2 <= kDefaultWindowSize.height) {
         size.width *= 2;
         size.height *= 2;
@@ -59,10 +65,13 @@ FrameSize windowSizeFor(std::optional<FrameSize> renderSize) {
     return size;
 }
 
-// "stem.ext", or "stem-2.ext", "stem-3.ext", ...: the first name neither on disk nor taken before.
+// "stem.ext", or "stem-2.ext", "stem-3.ext", ...: the first name neither on disk nor taken before,
+// as a full path in the working folder, so that the line announcing the file says where it is.
 std::string freeName(const std::string& stem, const std::string& extension, std::set<std::string>& taken) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
     for (int n = 1;; ++n) {
-        std::string name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + extension;
+        std::string name = (folder / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + extension)).string();
         if (!taken.count(name) && !std::filesystem::exists(name)) {
             taken.insert(name);
             return name;
@@ -115,32 +124,50 @@ private:
     std::thread watcher_;
 };
 
+// Encodes and writes the stills on one thread of its own, in the order they were asked for, so
+// that saving never holds up a frame and many saves never pile up threads. A file's name
+// appears only once the file is whole.
 class StillWriters {
 public:
-    ~StillWriters() {
-        for (auto& writer : writers_)
-            writer.join();
-    }
-    // Encodes and writes on a thread of its own; the name appears only once the file is whole.
-    void write(host::Image picture, std::string name, int frame) {
-        writers_.emplace_back([picture = std::move(picture), name = std::move(name), frame] {
+    StillWriters() {
+        writer_ = std::thread([this] {
             blockInterruptSignals();
-            try {
-                TemporaryFile file(name);
-                const auto saved = host::savePng(picture, file.path());
-                if (!saved)
-                    throw CommandError(saved.error());
-                file.commit();
-                std::printf("saved %s (frame %d)\n", name.c_str(), frame);
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "fractalume: cannot save '%s': %s\n", name.c_str(), error.what());
-            }
-            std::fflush(stdout);
+            while (auto still = queue_.pop())
+                save(*still);
         });
+    }
+    ~StillWriters() {
+        queue_.close();
+        writer_.join();
+    }
+    void write(host::Image picture, std::string name, int frame) {
+        queue_.push(Still{std::move(picture), std::move(name), frame});
     }
 
 private:
-    std::vector<std::thread> writers_;
+    struct Still {
+        host::Image picture;
+        std::string name;
+        int frame = 0;
+    };
+    static void save(const Still& still) {
+        const std::string& name = still.name;
+        try {
+            TemporaryFile file(name);
+            const auto saved = host::savePng(still.picture, file.path());
+            if (!saved)
+                throw CommandError(saved.error());
+            file.commit();
+            std::printf("saved %s (frame %d)\n", name.c_str(), still.frame);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "fractalume: cannot save '%s': %s\n", name.c_str(), error.what());
+        }
+        std::fflush(stdout);
+    }
+
+    // A few stills may wait while one is encoded; beyond that a save waits for room.
+    BoundedQueue<Still> queue_{8};
+    std::thread writer_;
 };
 
 }  // namespace
@@ -156,12 +183,15 @@ int runPreview(const PreviewOptions& options) {
     const std::vector<ResolvedSetting> settings = resolveSettings(plugin, options.preset, options.settings);
 
     const InterruptWatch interruptWatch;
-    const FrameSize windowSize = windowSizeFor(options.size);
     // Decoding starts now, so a bad input fails before a window opens. The test card is drawn at
-    // the output's size; a video keeps its own unless --size asks.
+    // the output's size (1280x720 unless asked otherwise, as render draws it); any other input
+    // keeps its own size unless --size asks.
     const std::optional<FrameSize> inputSize =
-        options.size || !options.input.empty() ? options.size : std::optional<FrameSize>(windowSize);
+        options.followWindow && options.input.empty() ? std::optional<FrameSize>(kDefaultWindowSize) : options.size;
     LiveInput input(options.input, inputSize);
+    // The output takes the input's size, as render's does, and is shown fitted into the window.
+    const FrameSize outputSize = options.size.value_or(input.size());
+    const FrameSize windowSize = options.followWindow ? kDefaultWindowSize : windowSizeFor(outputSize);
 
     PreviewWindowOptions windowOptions;
     std::string pluginName = host::textBeforeNul(plugin.host().identity().name);
@@ -175,10 +205,8 @@ int runPreview(const PreviewOptions& options) {
     PreviewWindow window(windowOptions);
     PreviewPanel panel(window.handle(), profile);
 
-    const auto renderSizeNow = [&] {
-        const FrameSize framebuffer = window.framebufferSize();
-        return options.size.value_or(framebuffer);
-    };
+    // Following the window, a resize is a host's resize: the plugin sees the new viewport.
+    const auto renderSizeNow = [&] { return options.followWindow ? window.framebufferSize() : outputSize; };
     FrameSize renderSize = renderSizeNow();
     requireRenderableSizeHere(renderSize);
 
@@ -205,9 +233,10 @@ int runPreview(const PreviewOptions& options) {
     // into the window can still be kept in the target for the redraws while paused.
     bool pausing = false;
     bool stepOnce = false;
-    bool saveRequested = false;
+    // Each 's' is one file, even when two arrive within one frame.
+    int savesRequested = 0;
     bool announced = false;
-    double framesPerSecond = 0;
+    FrameRateMeter effectRate;
     auto lastFrameStart = std::chrono::steady_clock::now();
     std::vector<std::string> displays(values.size());
 
@@ -217,14 +246,11 @@ int runPreview(const PreviewOptions& options) {
         const auto frameStart = std::chrono::steady_clock::now();
         const double sinceLast = std::chrono::duration<double>(frameStart - lastFrameStart).count();
         window.processEvents(std::max(0.0, 1.0 / kDisplayFps - sinceLast));
-        const auto now = std::chrono::steady_clock::now();
-        const double period = std::chrono::duration<double>(now - lastFrameStart).count();
-        lastFrameStart = now;
-        if (period > 0)
-            framesPerSecond = framesPerSecond == 0 ? 1.0 / period : 0.9 * framesPerSecond + 0.1 / period;
+        lastFrameStart = std::chrono::steady_clock::now();
 
         for (const KeyPress& key : window.takeKeys()) {
-            if (key.special == SpecialKey::Escape)
+            // Escape first leaves a field being edited, as the panel's own key for that.
+            if (key.special == SpecialKey::Escape && !panel.wantsKeyboard())
                 window.close();
             if (key.special == SpecialKey::Tab)
                 panel.toggleVisible();
@@ -244,12 +270,18 @@ int runPreview(const PreviewOptions& options) {
                     pausing = true;
                 break;
             case 's':
-                saveRequested = true;
+                ++savesRequested;
                 break;
             case 'p': {
+                // A preset that cannot be written costs the person one line, never the session.
                 const std::string name = freeName("fractalume-preset", ".json", takenNames);
-                writePreset(name, plugin, values);
-                std::printf("saved preset %s\n", name.c_str());
+                try {
+                    writePreset(name, plugin, values);
+                    std::printf("saved preset %s\n", name.c_str());
+                } catch (const std::exception& error) {
+                    takenNames.erase(name);
+                    std::fprintf(stderr, "fractalume: %s\n", error.what());
+                }
                 std::fflush(stdout);
                 break;
             }
@@ -292,20 +324,23 @@ int runPreview(const PreviewOptions& options) {
             if (drewIntoWindow && paused)
                 copyWindowInto(target);
         }
-        if (saveRequested && effect.framesRendered() > 0) {
-            saveRequested = false;
-            writers.write(drewIntoWindow
-                              ? host::readPixels(0, host::PixelRect{0, 0, renderSize.width, renderSize.height})
-                              : host::readFramebuffer(target),
-                          freeName("fractalume-frame-" + std::to_string(effect.framesRendered()), ".png", takenNames),
-                          effect.framesRendered());
+        if (savesRequested > 0 && effect.framesRendered() > 0) {
+            const host::Image picture =
+                drewIntoWindow ? host::readPixels(0, host::PixelRect{0, 0, renderSize.width, renderSize.height})
+                               : host::readFramebuffer(target);
+            for (; savesRequested > 0; --savesRequested)
+                writers.write(
+                    picture,
+                    freeName("fractalume-frame-" + std::to_string(effect.framesRendered()), ".png", takenNames),
+                    effect.framesRendered());
         }
         if (!drewIntoWindow)
             presentFitted(target, windowPixels);
         for (const auto& parameter : plugin.parameters())
             displays[parameter.index] = effect.instance().parameterDisplay(parameter.index).value_or("");
         PanelStatus status;
-        status.framesPerSecond = framesPerSecond;
+        effectRate.record(effect.framesRendered(), std::chrono::steady_clock::now());
+        status.effectFramesPerSecond = effectRate.perSecond();
         status.pluginMilliseconds = effect.lastProcessSeconds() * 1000.0;
         status.inputName = input.name();
         status.inputSize = input.size();
@@ -350,13 +385,13 @@ void addPreviewCommand(CLI::App& app, CommandRun& run) {
     auto* command = app.add_subcommand("preview", "Play the effect live in a window, a slider per parameter");
     command->add_option("-i,--input", options.input,
                         "still, sequence, video (looped) or camera (/dev/videoN); default: a test card");
-    command->add_option("--plugin", options.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
+    addPluginOption(*command, options.plugin);
     command->add_option("--size", arguments->size,
-                        "WIDTHxHEIGHT rendered, scaled to the window (default: the window's)");
-    command->add_option("--profile", arguments->profile, kProfileHelp);
+                        "WIDTHxHEIGHT rendered, fitted into the window (default: the input's), or "
+                        "'window': the window's own, resized with it");
+    addProfileOption(*command, arguments->profile);
     command->add_option("--preset", options.preset, "JSON file of parameter values");
-    command->add_option("--set", arguments->settings, "NAME=VALUE: a parameter by display name or index")
-        ->allow_extra_args(false);
+    addSettingOption(*command, arguments->settings);
     command->add_flag("--fullscreen", options.fullScreen, "start full screen (on the primary monitor)");
     command->add_option("--monitor", options.monitor, "monitor for full screen: 0 is the primary");
     command->add_flag("--offscreen", options.offscreen,
@@ -364,7 +399,9 @@ void addPreviewCommand(CLI::App& app, CommandRun& run) {
     command->callback([arguments, &run] {
         run = [arguments] {
             PreviewOptions& options = arguments->options;
-            if (!arguments->size.empty())
+            if (arguments->size == "window")
+                options.followWindow = true;
+            else if (!arguments->size.empty())
                 options.size = parseFrameSize(arguments->size);
             if (!arguments->profile.empty())
                 options.profile = parseProfile(arguments->profile);

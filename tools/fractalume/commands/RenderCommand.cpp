@@ -10,6 +10,7 @@
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/cli/ProgressReport.h"
 #include "tools/fractalume/commands/Commands.h"
+#include "tools/fractalume/commands/SharedOptions.h"
 #include "tools/fractalume/context/OpenContext.h"
 #include "tools/fractalume/context/SizeLimits.h"
 #include "tools/fractalume/effect/AsyncReadback.h"
@@ -143,14 +144,13 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
     command->add_option("--fps", arguments->fps,
                         "frame rate of a video output, 0.01 to 1000 (default: the input's, or 30)");
     command->add_option("--preset", options.preset, "JSON file of parameter values (as preview's 'p' saves)");
-    command->add_option("--set", arguments->settings, "NAME=VALUE: a parameter by display name or index")
-        ->allow_extra_args(false);
+    addSettingOption(*command, arguments->settings);
     command->add_option("--animate", arguments->ramps, "NAME=FROM:TO: ramp a parameter over the frames")
         ->allow_extra_args(false);
     command->add_option("--encoder-threads", options.encoderThreads, "PNG encoder threads (default: automatic)")
         ->group("");
-    command->add_option("--plugin", options.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
-    command->add_option("--profile", arguments->profile, kProfileHelp);
+    addPluginOption(*command, options.plugin);
+    addProfileOption(*command, arguments->profile);
     command->callback([arguments, command, &run] {
         run = [arguments, command] {
             RenderOptions& options = arguments->options;

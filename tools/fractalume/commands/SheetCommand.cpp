@@ -15,6 +15,7 @@
 #include "host/TextureTransfer.h"
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/commands/Commands.h"
+#include "tools/fractalume/commands/SharedOptions.h"
 #include "tools/fractalume/commands/SheetCompanions.h"
 #include "tools/fractalume/commands/SheetLabels.h"
 #include "tools/fractalume/context/OpenContext.h"
@@ -159,11 +160,11 @@ void addSheetCommand(CLI::App& app, CommandRun& run) {
     auto* command = app.add_subcommand("sheet", "One picture of what every parameter does");
     command->add_option("-o,--output", options.output, "the sheet, a .png")->required();
     command->add_option("-i,--input", options.input, "input picture or video (default: a test card)");
-    command->add_option("--plugin", options.plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
+    addPluginOption(*command, options.plugin);
     command->add_option("--preset", options.preset, "parameter values of every tile but the row's own");
     command->add_option("--tile-size", arguments->tileSize, "WIDTHxHEIGHT of each tile (default 160x90)");
     command->add_option("--frames", arguments->frames, "frames rendered before each tile is taken (default 30)");
-    command->add_option("--profile", arguments->profile, kProfileHelp);
+    addProfileOption(*command, arguments->profile);
     command->callback([arguments, command, &run] {
         run = [arguments, command] {
             SheetOptions& options = arguments->options;

@@ -123,7 +123,7 @@ void writePreset(const std::string& path, const EffectPlugin& plugin, const std:
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         out.close();
         if (!out)
-            throw CommandError("cannot write preset '" + path + "'");
+            throw CommandError("cannot write preset '" + path + "': " + std::strerror(errno != 0 ? errno : EIO));
     }
     file.commit();
 }

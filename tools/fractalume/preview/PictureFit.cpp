@@ -27,7 +27,7 @@ void presentFitted(const host::Framebuffer& picture, FrameSize window) {
     const host::PixelRect area = fitInside(FrameSize{picture.width(), picture.height()}, window);
     // A software renderer pays for every pixel: clear only when the picture leaves bars.
     if (area.width != window.width || area.height != window.height) {
-        glClearColor(0.08f, 0.08f, 0.08f, 1.0f);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     if (area.width == 0)

@@ -1,5 +1,5 @@
 // Showing a rendered picture in a window of another size: scaled to fit, aspect ratio kept, the
-// rest of the window dark.
+// rest of the window black.
 #pragma once
 
 #include "host/Framebuffer.h"

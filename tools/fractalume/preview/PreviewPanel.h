@@ -15,8 +15,8 @@
 namespace fractalume::tool {
 
 struct PanelStatus {
-    double framesPerSecond = 0;
-    double pluginMilliseconds = 0;  // the FF_PROCESSOPENGL call
+    double effectFramesPerSecond = 0;  // frames the effect processed, per second
+    double pluginMilliseconds = 0;     // the FF_PROCESSOPENGL call
     std::string inputName;
     FrameSize inputSize;
     bool inputWaiting = false;
@@ -51,7 +51,19 @@ public:
                        const std::vector<std::string>& displays, const PanelStatus& status);
 
 private:
+    struct Point {
+        float x = 0, y = 0;
+    };
+    // Moves the panel being built as near its place as the window of this size allows.
+    void keepInsideWindow(float windowWidth, float windowHeight);
+
     bool visible_ = true;
+    // Where the panel belongs (the last place the person moved it to) and where it was shown.
+    Point home_;
+    Point shownAt_;
+    // The slider last pressed and its value before the press, for a double-click to put back.
+    int pressedIndex_ = -1;
+    float valueBeforePress_ = 0;
 };
 
 }  // namespace fractalume::tool

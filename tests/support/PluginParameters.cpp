@@ -1,21 +1,21 @@
-#include "tests/support/ParameterTable.h"
+#include "tests/support/PluginParameters.h"
 
 #include "tests/support/ValueOrFail.h"
 
 namespace fractalume::test_support {
 
-ParameterTable ParameterTable::read(const host::PluginLibrary& plugin) {
-    return ParameterTable(valueOrFail(host::readParameters(plugin), "parameter table"));
+PluginParameters PluginParameters::read(const host::PluginLibrary& plugin) {
+    return PluginParameters(valueOrFail(host::readParameters(plugin), "parameter table"));
 }
 
-ParameterTable ParameterTable::readFile(const std::string& pluginPath) {
+PluginParameters PluginParameters::readFile(const std::string& pluginPath) {
     const host::PluginLibrary plugin = valueOrFail(host::PluginLibrary::open(pluginPath), "plugin library");
-    ParameterTable table = read(plugin);
+    PluginParameters table = read(plugin);
     plugin.callWithUInt(FF_DEINITIALISE, 0);
     return table;
 }
 
-FFUInt32 ParameterTable::indexOf(const std::string& name) const {
+FFUInt32 PluginParameters::indexOf(const std::string& name) const {
     for (const host::ParameterInfo& row : rows_) {
         if (row.name == name)
             return row.index;
@@ -23,7 +23,7 @@ FFUInt32 ParameterTable::indexOf(const std::string& name) const {
     throw SetUpFailure("no parameter named \"" + name + "\" in the table");
 }
 
-std::vector<float> ParameterTable::defaults() const {
+std::vector<float> PluginParameters::defaults() const {
     std::vector<float> values;
     for (const host::ParameterInfo& row : rows_)
         values.push_back(row.defaultValue);

@@ -1,4 +1,4 @@
-#include "tests/plugin/render/TestPictures.h"
+#include "tests/plugin/render/InputTextures.h"
 
 #include <vector>
 

@@ -12,12 +12,12 @@
 
 namespace fractalume::test_support {
 
-class ParameterTable {
+class PluginParameters {
 public:
     // The test fails when the plugin does not answer the table's questions.
-    static ParameterTable read(const host::PluginLibrary& plugin);
+    static PluginParameters read(const host::PluginLibrary& plugin);
     // The same from a plugin file, loaded for the questions and unloaded again.
-    static ParameterTable readFile(const std::string& pluginPath);
+    static PluginParameters readFile(const std::string& pluginPath);
 
     FFUInt32 size() const { return static_cast<FFUInt32>(rows_.size()); }
     const host::ParameterInfo& operator[](FFUInt32 index) const { return rows_.at(index); }
@@ -30,7 +30,7 @@ public:
     std::vector<float> defaults() const;
 
 private:
-    explicit ParameterTable(std::vector<host::ParameterInfo> rows) : rows_(std::move(rows)) {}
+    explicit PluginParameters(std::vector<host::ParameterInfo> rows) : rows_(std::move(rows)) {}
 
     std::vector<host::ParameterInfo> rows_;
 };

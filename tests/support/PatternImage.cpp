@@ -1,4 +1,4 @@
-#include "tests/support/TestPictures.h"
+#include "tests/support/PatternImage.h"
 
 #include <cstdint>
 

@@ -1,0 +1,20 @@
+// Options that several subcommands take, with one meaning and one help text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace fractalume::tool {
+
+// --plugin: the effect plugin to load instead of the Fractalume one.
+void addPluginOption(CLI::App& command, std::string& plugin);
+// --profile compat|core, as typed (parseProfile checks it).
+void addProfileOption(CLI::App& command, std::string& profile);
+// --set NAME=VALUE, repeatable, as typed (parseSetting checks each).
+void addSettingOption(CLI::App& command, std::vector<std::string>& settings);
+
+}  // namespace fractalume::tool
