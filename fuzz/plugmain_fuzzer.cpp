@@ -16,6 +16,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,8 @@
 #include "host/Framebuffer.h"
 #include "host/GlApi.h"
 #include "host/GlContext.h"
+#include "host/GlErrors.h"
+#include "host/GlStateSnapshot.h"
 #include "host/MixedValue.h"
 #include "host/PluginLibrary.h"
 #include "host/Texture.h"
@@ -397,8 +400,10 @@ private:
                                    data_.ConsumeBool() ? data_.ConsumeIntegral<FFGLuint>() : hostFramebuffer};
         glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
         glViewport(x, y, width, height);
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        host::clearGlErrors();
+        // A viewport GL refused leaves the one before: the frame must hand back what the host had.
+        const std::array<GLint, 4> viewport = host::GlStateSnapshot::now().viewport;
+        const host::PixelRect hostViewport{viewport[0], viewport[1], viewport[2], viewport[3]};
 
         const bool nullRecord = data_.ConsumeIntegralInRange<int>(0, 15) == 15;
         const FFMixed answer = call(FF_PROCESSOPENGL, host::mixedFromPointer(nullRecord ? nullptr : &record), instance);
@@ -409,17 +414,11 @@ private:
         if (!drawn && glGetError() != GL_NO_ERROR)
             fail("a refused frame left a GL error behind");
 
-        GLint framebuffer = -1, program = -1, vertexArray = -1, unit = -1;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
-        if (static_cast<GLuint>(framebuffer) != hostFramebuffer)
-            fail("a frame changed the host's framebuffer binding");
-        if (program != 0 || vertexArray != 0 || unit != GL_TEXTURE0)
-            fail("a frame left a program, a vertex array or another texture unit active");
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        const std::string broken =
+            host::brokenTerms(host::frameExitTerms(host::GlStateSnapshot::now(), hostFramebuffer, hostViewport));
+        if (!broken.empty())
+            fail(("a frame broke the host's GL state: " + broken).c_str());
+        host::clearGlErrors();
     }
 
     void setParameter() {

@@ -49,15 +49,8 @@ bool hasExtension(const char* list, const char* name) {
     return false;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define FRACTALUME_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FRACTALUME_LEAK_CHECKED 1
-#endif
-#endif
-
-#ifdef FRACTALUME_LEAK_CHECKED
+// FRACTALUME_LEAK_CHECKED: the build runs under AddressSanitizer, as CMake configured it.
+#if FRACTALUME_LEAK_CHECKED
 // LeakSanitizer names the code behind a leak only at exit, when libGL has already unloaded the
 // DRI driver it loaded; kept mapped, the driver's own leaks can be named and suppressed.
 void keepGlDriverLoaded() {
@@ -164,7 +157,7 @@ GLXContext createCoreContext(Display* display, GLXFBConfig config, PFNGLXCREATEC
 }  // namespace
 
 void keepGlDriverMappedForLeakCheck() {
-#ifdef FRACTALUME_LEAK_CHECKED
+#if FRACTALUME_LEAK_CHECKED
     keepGlDriverLoaded();
 #endif
 }
@@ -255,7 +248,7 @@ Expected<GlContext> GlContext::create(const GlContextOptions& options) {
 
     if (!glXMakeContextCurrent(display, state->pbuffer, state->pbuffer, state->context) || trap.caught(display))
         return contextFailure("cannot make the context current");
-#ifdef FRACTALUME_LEAK_CHECKED
+#if FRACTALUME_LEAK_CHECKED
     keepGlDriverLoaded();
 #endif
     if (gladLoaderLoadGL() == 0)

@@ -1,75 +1,21 @@
 #include "host/ImageFile.h"
 
-#include <fcntl.h>
 #include <stb_image.h>
-#include <stb_image_write.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
+
+#include "host/PngWriter.h"
 
 namespace fractalume::host {
 namespace {
 
 std::string quoted(const std::string& path) {
     return "'" + path + "'";
-}
-
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-mode_t currentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    }
-    return 022;
-}
-
-// A new file gets the permissions an ordinary create would give it; an existing one keeps its own.
-mode_t modeForTarget(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        return info.st_mode & 07777;
-    return 0666 & ~currentUmask();
-}
-
-void appendBytes(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<unsigned char>*>(context);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    out->insert(out->end(), bytes, bytes + size);
-}
-
-bool writeAll(int fd, const unsigned char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 // stb leaves its reason empty for some damaged files (a PNG that ends after its header).
@@ -160,49 +106,11 @@ Expected<Image> loadImage(const std::string& path) {
 }
 
 Outcome savePng(const Image& image, const std::string& path) {
-    const std::string prefix = "cannot write " + quoted(path) + ": ";
     if (path.empty())
         return Error{"cannot write an image: no file name given"};
     if (image.empty())
-        return Error{prefix + "the image is empty"};
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return Error{prefix + "it is a folder"};
-
-    std::vector<unsigned char> encoded;
-    if (!stbi_write_png_to_func(appendBytes, &encoded, image.width(), image.height(), 4, image.data(),
-                                image.width() * 4) ||
-        encoded.empty())
-        return Error{prefix + "PNG encoding failed"};
-
-    std::string temporary = folderOf(path) + "/." + baseNameOf(path) + ".tmp-XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return Error{prefix + std::strerror(errno)};
-    const mode_t mode = modeForTarget(path);
-    bool ok = writeAll(fd, encoded.data(), encoded.size());
-    int savedErrno = errno;
-    if (ok && fsync(fd) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && fchmod(fd, mode) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        unlink(temporary.c_str());
-        return Error{prefix + std::strerror(savedErrno)};
-    }
-    return {};
+        return Error{"cannot write " + quoted(path) + ": the image is empty"};
+    return writePngFile(rowsOf(image), path);
 }
 
 }  // namespace fractalume::host

@@ -1,7 +1,7 @@
 // Reading and writing image files. Loading takes PNG or JPEG (anything stb_image decodes) into an
-// RGBA8 Image; saving writes PNG through a temporary file in the same folder that is renamed over
-// the target only when complete, so a failed save never leaves a partial file or harms an
-// existing one. Errors are one line naming the file and the reason.
+// RGBA8 Image; saving writes PNG with the one encoder of PngWriter.h through an AtomicFile, so a
+// failed save never leaves a partial file or harms an existing one. Errors are one line naming
+// the file and the reason.
 #pragma once
 
 #include <string>

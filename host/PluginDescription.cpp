@@ -69,6 +69,20 @@ PluginCapabilities readCapabilities(const PluginLibrary& library) {
     return caps;
 }
 
+namespace {
+// The text of function code 51, or "" when the plugin does not answer it.
+std::string displayNameOf(const PluginLibrary& library, FFUInt32 index) {
+    char buffer[64] = {};
+    GetStringStruct request{};
+    request.parameterNumber = index;
+    request.stringBuffer.address = buffer;
+    request.stringBuffer.maxToWrite = sizeof buffer;
+    if (library.callWithPointer(FF_GET_PARAM_DISPLAY_NAME, &request).UIntValue != FF_SUCCESS)
+        return "";
+    return std::string(buffer, strnlen(buffer, sizeof buffer));
+}
+}  // namespace
+
 Expected<std::vector<ParameterInfo>> readParameters(const PluginLibrary& library) {
     const FFUInt32 count = library.callWithUInt(FF_GETNUMPARAMETERS, 0).UIntValue;
     if (count == FF_FAIL)
@@ -86,6 +100,11 @@ Expected<std::vector<ParameterInfo>> readParameters(const PluginLibrary& library
         if (isFailedPointerAnswer(name))
             return Error{"'" + library.path() + "' gives no name for parameter " + std::to_string(index)};
         parameter.name = boundedText(name.PointerValue, kMaxNameLength);
+        parameter.displayName = displayNameOf(library, index);
+        if (parameter.displayName.empty())
+            parameter.displayName = textBeforeNul(parameter.name);
+        if (parameter.displayName.empty())
+            parameter.displayName = "Parameter " + std::to_string(index);
         parameter.type = library.callWithUInt(FF_GETPARAMETERTYPE, index).UIntValue;
         parameter.defaultValue = floatFromMixed(library.callWithUInt(FF_GETPARAMETERDEFAULT, index));
 

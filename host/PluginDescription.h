@@ -39,11 +39,18 @@ struct PluginCapabilities {
 
 struct ParameterInfo {
     FFUInt32 index = 0;
-    std::string name;
+    std::string name;  // FF_GETPARAMETERNAME's bytes, up to 256
+    // What a person is shown and types: the display name (function code 51) when the plugin gives
+    // one, else the name up to its first NUL, else "Parameter <index>".
+    std::string displayName;
     FFUInt32 type = 0;
     float defaultValue = 0.0f;
     // From function code 41; empty when the plugin does not answer it with FF_SUCCESS.
     std::optional<RangeStruct> range;
+
+    // The range a host offers: the plugin's own, or FFGL's 0 to 1.
+    float minimum() const { return range ? range->min : 0.0f; }
+    float maximum() const { return range ? range->max : 1.0f; }
 };
 
 // Text up to its first NUL, for showing a fixed-width record field.

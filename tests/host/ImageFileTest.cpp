@@ -1,6 +1,5 @@
 // Image files: what is saved loads back identical, a save that fails leaves whatever was there,
 // and every unreadable file gets a one-line message naming it.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,6 +14,7 @@
 
 #include "host/ImageFile.h"
 #include "host/TestCard.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/ValueOrFail.h"
 
 using namespace fractalume::host;
@@ -22,34 +22,12 @@ using namespace fractalume::test_support;
 
 namespace {
 
-class TemporaryFolder {
+// The image files of a test, in a folder of its own.
+class TemporaryFolder : public ScratchFolder {
 public:
-    TemporaryFolder() {
-        char name[] = "/tmp/fractalume-host-test-XXXXXX";
-        path_ = mkdtemp(name) ? name : "";
-    }
-    ~TemporaryFolder() {
-        for (const auto& entry : entries())
-            std::remove((path_ + "/" + entry).c_str());
-        rmdir(path_.c_str());
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        if (DIR* dir = opendir(path_.c_str())) {
-            while (dirent* entry = readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..")
-                    names.push_back(name);
-            }
-            closedir(dir);
-        }
-        return names;
-    }
-
-private:
-    std::string path_;
+    TemporaryFolder() : ScratchFolder("fractalume-host-test") {}
+    std::string file(const std::string& name) const { return ScratchFolder::path(name); }
+    std::string path() const { return root().string(); }
 };
 
 std::string readBytes(const std::string& path) {

@@ -12,7 +12,7 @@
 
 #include "host/GlContext.h"
 #include "host/ShaderProgram.h"
-#include "tests/host/ScopedEnvironment.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ValueOrFail.h"
 
 using namespace fractalume::host;

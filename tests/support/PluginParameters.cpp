@@ -17,7 +17,7 @@ PluginParameters PluginParameters::readFile(const std::string& pluginPath) {
 
 FFUInt32 PluginParameters::indexOf(const std::string& name) const {
     for (const host::ParameterInfo& row : rows_) {
-        if (row.name == name)
+        if (row.displayName == name)
             return row.index;
     }
     throw SetUpFailure("no parameter named \"" + name + "\" in the table");

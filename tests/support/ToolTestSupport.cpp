@@ -81,7 +81,7 @@ int waitForExit(int pid) {
 
 CommandResult runFractalume(const std::vector<std::string>& arguments,
                             const std::vector<std::string>& extraEnvironment) {
-    ScratchFolder captures;
+    ScratchFolder captures("fractalume-tool");
     const std::string outPath = captures.path("out.txt"), errPath = captures.path("err.txt");
     CommandResult result;
     const int pid = spawn(arguments, environmentWith(extraEnvironment), outPath, errPath);
@@ -95,30 +95,6 @@ CommandResult runFractalume(const std::vector<std::string>& arguments,
 
 int startFractalume(const std::vector<std::string>& arguments, const std::string& stderrPath) {
     return spawn(arguments, environmentWith({}), "/dev/null", stderrPath);
-}
-
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fractalume-tool-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-}
-
-std::vector<std::string> ScratchFolder::entries() const {
-    // Tests list the folder while a run is still writing into it, so a file may be renamed away
-    // between being read from the folder and being looked at: take names as they were listed.
-    std::vector<std::string> names;
-    std::error_code error;
-    for (std::filesystem::recursive_directory_iterator entry(root_, error), end; !error && entry != end;
-         entry.increment(error))
-        names.push_back(entry->path().lexically_relative(root_).string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 host::Image loadPng(const std::string& path) {

@@ -1,5 +1,5 @@
 // Running the built `fractalume` command as a person does (its own process, arguments, exit
-// status, standard output and error), scratch folders that clean up after themselves, and the
+// status, standard output and error) in scratch folders (tests/support/ScratchFolder.h), and the
 // pictures it writes. Pixels are checked with the shared probe (tests/support/PixelProbe.h).
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include "host/Image.h"
 #include "tests/support/PixelProbe.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace fractalume::tool_tests {
 
@@ -33,22 +34,6 @@ int waitForExit(int pid);
 std::string fractalumeCommand();
 std::string ourPlugin();
 std::string faultyPlugin();
-
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string path(const std::string& name) const { return (root_ / name).string(); }
-    const std::filesystem::path& root() const { return root_; }
-    // Names of every entry, hidden ones included, sorted.
-    std::vector<std::string> entries() const;
-
-private:
-    std::filesystem::path root_;
-};
 
 host::Image loadPng(const std::string& path);
 void writePng(const host::Image& image, const std::string& path);

@@ -12,6 +12,7 @@
 #include "host/GlObject.h"
 #include "host/TextureTransfer.h"
 #include "tests/plugin/host_quirks/QuirkRig.h"
+#include "tests/support/Sanitizers.h"
 
 using namespace fractalume;
 using namespace fractalume::quirks;
@@ -90,11 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   }}),
     [](const testing::TestParamInfo<HostErrorCase>& info) { return std::string(info.param.name); });
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kAddressLimitFits = false;  // the sanitizers reserve terabytes of shadow address space
-#else
-constexpr bool kAddressLimitFits = true;
-#endif
+// The sanitizers reserve terabytes of shadow address space.
+constexpr bool kAddressLimitFits = !test_support::kUnderAddressSanitizer && !test_support::kUnderThreadSanitizer;
 
 // The address space the process has mapped now, in bytes.
 rlim_t mappedBytes() {

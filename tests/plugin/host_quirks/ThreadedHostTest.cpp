@@ -19,13 +19,9 @@ using namespace fractalume::quirks;
 
 namespace {
 
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kUnderThreadSanitizer = true;
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
 // Neither sanitizer's allocator fills mallinfo2.
-constexpr bool kHeapCountersAreMeaningful = !test_support::kUnderAddressSanitizer && !kUnderThreadSanitizer;
+constexpr bool kHeapCountersAreMeaningful =
+    !test_support::kUnderAddressSanitizer && !test_support::kUnderThreadSanitizer;
 
 size_t heapInUse() {
     return mallinfo2().uordblks;

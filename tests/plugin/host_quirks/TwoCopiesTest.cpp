@@ -11,6 +11,7 @@
 
 #include "host/MixedValue.h"
 #include "tests/plugin/host_quirks/QuirkRig.h"
+#include "tests/support/ScratchFolder.h"
 
 using namespace fractalume;
 using namespace fractalume::quirks;
@@ -21,31 +22,20 @@ namespace {
 // The plugin file copied to two paths in a fresh temporary folder, removed afterwards.
 class PluginCopies {
 public:
-    PluginCopies() {
-        std::string pattern = (fs::temp_directory_path() / "fractalume-copies-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            return;
-        folder_ = pattern;
+    PluginCopies() : folder_("fractalume-copies") {
         for (const char* name : {"first/QIRVFractalume.so", "second/QIRVFractalume.so"}) {
-            const fs::path target = folder_ / name;
+            const fs::path target = folder_.root() / name;
             fs::create_directories(target.parent_path());
             fs::copy_file(builtPluginPath(), target);
         }
     }
-    ~PluginCopies() {
-        std::error_code ignored;
-        if (!folder_.empty())
-            fs::remove_all(folder_, ignored);
-    }
-    PluginCopies(const PluginCopies&) = delete;
-    PluginCopies& operator=(const PluginCopies&) = delete;
 
-    bool ok() const { return !folder_.empty(); }
-    std::string first() const { return (folder_ / "first/QIRVFractalume.so").string(); }
-    std::string second() const { return (folder_ / "second/QIRVFractalume.so").string(); }
+    bool ok() const { return fs::exists(first()) && fs::exists(second()); }
+    std::string first() const { return folder_.path("first/QIRVFractalume.so"); }
+    std::string second() const { return folder_.path("second/QIRVFractalume.so"); }
 
 private:
-    fs::path folder_;
+    test_support::ScratchFolder folder_;
 };
 
 class TwoCopiesTest : public QuirkRig, public testing::WithParamInterface<host::SymbolVisibility> {

@@ -16,6 +16,7 @@
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
 #include "tests/plugin/profiles/ProfileRig.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/StageWalk.h"
 #include "tests/support/ValueOrFail.h"
 
@@ -50,10 +51,10 @@ std::vector<host::Image> renderCases(GlProfile profile, const char* programs = n
     }
     // One instance for all cases, as a host keeps one while its user turns the knobs; each case
     // starts where the previous one left the clocks and the feedback.
-    if (programs != nullptr)
-        setenv("FRACTALUME_TEST_PROGRAMS", programs, 1);
-    auto instance = host::PluginInstance::create(*library, output->rect());
-    unsetenv("FRACTALUME_TEST_PROGRAMS");
+    auto instance = [&] {
+        const test_support::ScopedProgramPath path(programs);
+        return host::PluginInstance::create(*library, output->rect());
+    }();
     if (!instance) {
         ADD_FAILURE() << instance.error();
         return frames;

@@ -16,6 +16,7 @@
 
 #include "host/PluginInstance.h"
 #include "tests/plugin/profiles/ProfileRig.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace fractalume::profile_test {
 namespace {
@@ -70,10 +71,8 @@ class ShaderDialectTest : public ProfileTest {};
 
 // An instance on the given program path (the plugin's FRACTALUME_TEST_PROGRAMS test aid).
 host::Expected<host::PluginInstance> instanceOnPath(const host::PluginLibrary& library, const char* programs) {
-    setenv("FRACTALUME_TEST_PROGRAMS", programs, 1);
-    auto instance = host::PluginInstance::create(library, host::PixelRect{0, 0, 64, 64});
-    unsetenv("FRACTALUME_TEST_PROGRAMS");
-    return instance;
+    const test_support::ScopedProgramPath path(programs);
+    return host::PluginInstance::create(library, host::PixelRect{0, 0, 64, 64});
 }
 
 TEST_P(ShaderDialectTest, DriverReceivesOneSourceOfEachShaderInTheContextsDialect) {

@@ -10,20 +10,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "host/Framebuffer.h"
+#include "host/GlErrors.h"
 #include "host/GlObject.h"
+#include "host/GlStateSnapshot.h"
 #include "host/MixedValue.h"
 #include "host/PluginInstance.h"
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
-#include "tests/plugin/profiles/GlStateSnapshot.h"
+#include "tests/plugin/profiles/DistinctiveState.h"
 #include "tests/plugin/profiles/ProfileRig.h"
 #include "tests/support/LiveGlObjects.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace fractalume::profile_test {
 namespace {
@@ -81,11 +85,6 @@ std::string dialectOf(GlProfile profile) {
     return profile == GlProfile::Core ? "GLSL 1.50" : "GLSL 1.20";
 }
 
-void drainGlErrors() {
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
-
 bool everyPixelIs(const host::Image& image, host::Rgba8 colour) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -104,10 +103,10 @@ protected:
         logLines.clear();
         library_->setLogCallback(recordLogLine);
         clearDumpedShaders();
-        setenv("FRACTALUME_TEST_PROGRAMS", "specialised", 1);
+        programPath_.emplace("specialised");
     }
     void TearDown() override {
-        unsetenv("FRACTALUME_TEST_PROGRAMS");
+        programPath_.reset();
         std::error_code ignored;
         if (!replacement_.empty())
             std::filesystem::remove(replacement_, ignored);
@@ -143,6 +142,7 @@ protected:
 
     const host::PluginLibrary* library_ = nullptr;
     std::filesystem::path replacement_;
+    std::optional<test_support::ScopedProgramPath> programPath_;
 };
 
 TEST_P(ShaderRefusalTest, InstantiationFailsWithOneLogLineAndLeavesTheHostAsItWas) {
@@ -157,8 +157,8 @@ TEST_P(ShaderRefusalTest, InstantiationFailsWithOneLogLineAndLeavesTheHostAsItWa
     glClearColor(kHostColour.r / 255.0f, kHostColour.g / 255.0f, kHostColour.b / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     setDistinctiveState(output->name(), 0, hostVertexArray.get(), hostBuffer.get(), input->name(), 0);
-    drainGlErrors();
-    const GlStateSnapshot stateBefore = GlStateSnapshot::now();
+    host::clearGlErrors();
+    const host::GlStateSnapshot stateBefore = host::GlStateSnapshot::now();
     const test_support::LiveGlObjects objectsBefore = test_support::countLiveGlObjects();
 
     const FFGLViewportStruct viewport{0, 0, kSize, kSize};
@@ -167,7 +167,7 @@ TEST_P(ShaderRefusalTest, InstantiationFailsWithOneLogLineAndLeavesTheHostAsItWa
     EXPECT_EQ(answer.UIntValue, FF_FAIL);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(answer.PointerValue), std::uintptr_t{0xFFFFFFFFu});
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    const GlStateSnapshot stateAfter = GlStateSnapshot::now();
+    const host::GlStateSnapshot stateAfter = host::GlStateSnapshot::now();
     EXPECT_TRUE(stateAfter == stateBefore)
         << "before: " << stateBefore.describe() << "\nafter:  " << stateAfter.describe();
     const test_support::LiveGlObjects objectsAfter = test_support::countLiveGlObjects();
@@ -205,7 +205,7 @@ TEST_P(ShaderRefusalTest, InstantiationFailsWithOneLogLineAndLeavesTheHostAsItWa
     ProcessOpenGLStruct frame{1, textures, output->name()};
     EXPECT_EQ(library_->callWithPointer(FF_PROCESSOPENGL, &frame, answer.PointerValue).UIntValue, FF_FAIL);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    const GlStateSnapshot stateAfterFrame = GlStateSnapshot::now();
+    const host::GlStateSnapshot stateAfterFrame = host::GlStateSnapshot::now();
     EXPECT_TRUE(stateAfterFrame == stateBefore) << "after the frame: " << stateAfterFrame.describe();
     EXPECT_EQ(library_->call(FF_DEINSTANTIATEGL, host::mixedFromUInt(0), answer.PointerValue).UIntValue, FF_FAIL);
     EXPECT_TRUE(everyPixelIs(host::readFramebuffer(*output), kHostColour)) << "the host's framebuffer was drawn into";
@@ -238,7 +238,7 @@ TEST_P(ShaderRefusalTest, NextInstanceRendersOnceTheDriverCompilesAgain) {
 TEST_P(ShaderRefusalTest, HostWithoutALogCallbackGetsTheSameRefusal) {
     ASSERT_NO_FATAL_FAILURE(makeDriverRefuse());
     library_->setLogCallback(nullptr);
-    drainGlErrors();
+    host::clearGlErrors();
     const test_support::LiveGlObjects objectsBefore = test_support::countLiveGlObjects();
     EXPECT_FALSE(host::PluginInstance::create(*library_, host::PixelRect{0, 0, kSize, kSize}));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "host/GlStateSnapshot.h"
 #include "host/ShaderProgram.h"
 #include "tests/plugin/render/CoordinateTextureCache.h"
 #include "tests/plugin/render/InputTextures.h"
@@ -120,21 +121,12 @@ protected:
     std::array<std::optional<Texture>, 3> hostTextures_;
 };
 
+// The host's contract after a frame, and the clear colour the effect's own clear leaves.
 void expectExitState(GLuint hostFramebuffer) {
-    EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(hostFramebuffer));
-    EXPECT_EQ(integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(hostFramebuffer));
-    std::array<GLint, 4> viewport{};
-    glGetIntegerv(GL_VIEWPORT, viewport.data());
-    EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, kWidth, kHeight}));
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    std::array<GLfloat, 4> clearColour{1, 1, 1, 1};
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour.data());
-    EXPECT_EQ(clearColour, (std::array<GLfloat, 4>{0, 0, 0, 0}));
-    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
-    EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING), 0);
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    const host::GlStateSnapshot state = host::GlStateSnapshot::now();
+    for (const host::GlStateTerm& term : host::frameExitTerms(state, hostFramebuffer, PixelRect{0, 0, kWidth, kHeight}))
+        EXPECT_TRUE(term.held) << term.name << ": " << term.seen;
+    EXPECT_EQ(state.clearColour, (std::array<GLfloat, 4>{0, 0, 0, 0}));
 }
 
 TEST_P(FrameStateTest, LeavesTheSameStateWhateverWasSetAtEntry) {

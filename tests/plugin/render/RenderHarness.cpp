@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/ScopedEnvironment.h"
+
 namespace fractalume::render_test {
 
 ParameterValues restingParameters() {
@@ -52,26 +54,8 @@ PluginInstance RenderTest::makeInstance(const ParameterValues& values) {
     return instance;
 }
 
-namespace {
-// An empty value removes the variable.
-void setProgramPath(const char* programs) {
-#ifdef _WIN32
-    _putenv_s("FRACTALUME_TEST_PROGRAMS", programs);
-#else
-    if (*programs == '\0')
-        unsetenv("FRACTALUME_TEST_PROGRAMS");
-    else
-        setenv("FRACTALUME_TEST_PROGRAMS", programs, 1);
-#endif
-}
-}  // namespace
-
 PluginInstance RenderTest::makeInstanceOnPath(const char* programs, const ParameterValues& values) {
-    // The plugin reads the variable once, while the instance is made.
-    setProgramPath(programs);
-    struct Unset {
-        ~Unset() { setProgramPath(""); }
-    } unset;
+    const test_support::ScopedProgramPath path(programs);
     return makeInstance(values);
 }
 

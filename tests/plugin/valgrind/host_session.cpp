@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -18,6 +19,8 @@
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
 #include "tests/support/PluginSession.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/ValueOrFail.h"
 
 using namespace fractalume::host;
@@ -31,24 +34,13 @@ namespace {
 // first shader compiled in the process, so they are set before any test runs.
 class ShaderFolders : public ::testing::Environment {
 public:
-    void SetUp() override {
-        std::string made = (std::filesystem::temp_directory_path() / "host-session-XXXXXX").string();
-        ASSERT_NE(mkdtemp(made.data()), nullptr);
-        scratch = made;
-        std::filesystem::create_directory(dump());
-        std::filesystem::create_directory(replacement());
-        setenv("MESA_SHADER_DUMP_PATH", dump().c_str(), 1);
-        setenv("MESA_SHADER_READ_PATH", replacement().c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch, ignored);
-    }
-    std::filesystem::path dump() const { return scratch / "dump"; }
-    std::filesystem::path replacement() const { return scratch / "replace"; }
+    void SetUp() override { folders_.emplace(); }
+    void TearDown() override { folders_.reset(); }
+    std::filesystem::path dump() const { return folders_->dump(); }
+    std::filesystem::path replacement() const { return folders_->replacement(); }
 
 private:
-    std::filesystem::path scratch;
+    std::optional<fractalume::test_support::MesaShaderFolders> folders_;
 };
 ShaderFolders* const shaderFolders =
     static_cast<ShaderFolders*>(::testing::AddGlobalTestEnvironment(new ShaderFolders));
@@ -99,7 +91,7 @@ TEST(HostSession, FromLoadToUnload) {
 TEST(HostSession, CoreProfileWithARefusedShader) {
     // The single program only: each instance of the specialised path compiles fourteen programs,
     // minutes under memcheck, and the session above already runs that path.
-    setenv("FRACTALUME_TEST_PROGRAMS", "single", 1);
+    const fractalume::test_support::ScopedProgramPath singleProgram("single");
     GlContextOptions core;
     core.profile = GlProfile::Core;
     const GlContext context = valueOrFail(GlContext::create(core), "core-profile GL context");
@@ -128,7 +120,6 @@ TEST(HostSession, CoreProfileWithARefusedShader) {
         ASSERT_EQ(instance.processFrame(input, output), FF_SUCCESS) << "frame " << frame;
     EXPECT_EQ(instance.release(), FF_SUCCESS) << "FF_DEINSTANTIATEGL";
     plugin.library().setLogCallback(nullptr);
-    unsetenv("FRACTALUME_TEST_PROGRAMS");
 }
 
 }  // namespace

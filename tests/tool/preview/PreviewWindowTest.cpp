@@ -34,6 +34,8 @@ TEST_F(Preview, ShowsWhatRenderWritesAndPausesAndSteps) {
     const host::Image expected = renderOf(renders, "paused.png", render);
     EXPECT_TRUE(probeSamePicture(expected, loadPng(paused.path), kExactChannels))
         << "the saved still is what render writes";
+    EXPECT_EQ(tool_tests::readFile(paused.path), tool_tests::readFile(renders.path("paused.png")))
+        << "the saved still is byte for byte the file render writes";
 
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(session.saveStill().frame, paused.frame) << "paused, no frame was rendered";

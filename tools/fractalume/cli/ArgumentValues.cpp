@@ -71,6 +71,14 @@ double parseFrameRate(const std::string& text, const std::string& what) {
     return rate;
 }
 
+int parseVideoQuality(const std::string& text) {
+    const std::string value = trimmed(text);
+    if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(value) > 51)
+        throw usageError("--quality '" + text + "' is not a whole number from 0 (best) to 51 (smallest)");
+    return std::stoi(value);
+}
+
 ParameterSetting parseSetting(const std::string& text) {
     const auto equals = text.rfind('=');
     if (equals == std::string::npos || trimmed(text.substr(0, equals)).empty())

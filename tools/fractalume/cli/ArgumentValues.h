@@ -30,6 +30,8 @@ float parseNumber(const std::string& text, const std::string& what);
 int parseCount(const std::string& text, const std::string& what);
 // A frame rate from 0.01 (a frame every 100 s) to 1000 frames a second.
 double parseFrameRate(const std::string& text, const std::string& what);
+// A video's constant quality, the encoder's CRF: a whole number from 0 to 51.
+int parseVideoQuality(const std::string& text);
 ParameterSetting parseSetting(const std::string& text);
 ParameterRamp parseRamp(const std::string& text);
 // "core" or "compat".

@@ -12,6 +12,7 @@
 
 #include "host/Framebuffer.h"
 #include "host/GlErrors.h"
+#include "host/GlStateSnapshot.h"
 #include "host/MixedValue.h"
 #include "host/PluginDescription.h"
 #include "host/PluginInstance.h"
@@ -224,39 +225,16 @@ struct GlStateChecks {
     std::vector<std::string> held, broken;
 };
 
-GLint integer(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
-// The state a host expects back from a frame.
+// The state a host expects back from a frame, and no GL error left behind.
 GlStateChecks compareHostState(GLuint framebuffer, const host::PixelRect& viewport) {
     GlStateChecks result;
-    const auto expect = [&](bool ok, const std::string& what, const std::string& seen) {
-        (ok ? result.held : result.broken).push_back(ok ? what : what + " (" + seen + ")");
-    };
-    expect(integer(GL_DRAW_FRAMEBUFFER_BINDING) == static_cast<GLint>(framebuffer), "framebuffer",
-           "draw framebuffer " + std::to_string(integer(GL_DRAW_FRAMEBUFFER_BINDING)) + ", expected " +
-               std::to_string(framebuffer));
-    expect(integer(GL_READ_FRAMEBUFFER_BINDING) == static_cast<GLint>(framebuffer), "read framebuffer",
-           std::to_string(integer(GL_READ_FRAMEBUFFER_BINDING)));
-    GLint seen[4];
-    glGetIntegerv(GL_VIEWPORT, seen);
-    expect(seen[0] == viewport.x && seen[1] == viewport.y && seen[2] == viewport.width && seen[3] == viewport.height,
-           "viewport",
-           std::to_string(seen[0]) + "," + std::to_string(seen[1]) + " " + std::to_string(seen[2]) + "x" +
-               std::to_string(seen[3]));
-    expect(integer(GL_CURRENT_PROGRAM) == 0, "program 0", "program " + std::to_string(integer(GL_CURRENT_PROGRAM)));
-    expect(integer(GL_VERTEX_ARRAY_BINDING) == 0, "VAO 0", "VAO " + std::to_string(integer(GL_VERTEX_ARRAY_BINDING)));
-    expect(integer(GL_ACTIVE_TEXTURE) == GL_TEXTURE0, "unit 0",
-           "unit " + std::to_string(integer(GL_ACTIVE_TEXTURE) - GL_TEXTURE0));
-    expect(!glIsEnabled(GL_DEPTH_TEST), "depth test off", "enabled");
-    expect(!glIsEnabled(GL_CULL_FACE), "culling off", "enabled");
-    expect(!glIsEnabled(GL_BLEND), "blending off", "enabled");
-    expect(!glIsEnabled(GL_SCISSOR_TEST), "scissor off", "enabled");
+    for (const auto& term : host::frameExitTerms(host::GlStateSnapshot::now(), framebuffer, viewport))
+        (term.held ? result.held : result.broken).push_back(term.held ? term.name : term.name + " (" + term.seen + ")");
     const GLenum error = glGetError();
-    expect(error == GL_NO_ERROR, "no GL error", host::glErrorName(error));
+    if (error == GL_NO_ERROR)
+        result.held.emplace_back("no GL error");
+    else
+        result.broken.push_back("no GL error (" + host::glErrorName(error) + ")");
     return result;
 }
 

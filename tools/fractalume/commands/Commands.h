@@ -29,6 +29,7 @@ struct RenderOptions {
     std::string preset;  // empty: none
     std::vector<ParameterSetting> settings;
     std::vector<ParameterRamp> ramps;
+    std::optional<int> quality;  // a video's constant quality; empty: the container's default
     int encoderThreads = 0;
     host::GlProfile profile = host::GlProfile::Compatibility;
 };

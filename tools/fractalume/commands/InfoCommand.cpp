@@ -47,10 +47,10 @@ int runInfo(const InfoOptions& options) {
     std::printf("%5s  %-20s %-10s %8s  %-15s %s\n", "index", "name", "type", "default", "range", "display");
     for (const auto& parameter : plugin.parameters()) {
         char range[32] = "-";
-        if (parameter.hasRange)
-            std::snprintf(range, sizeof range, "%g to %g", parameter.minimum, parameter.maximum);
+        if (parameter.range)
+            std::snprintf(range, sizeof range, "%g to %g", parameter.minimum(), parameter.maximum());
         const std::string display = instance ? instance->parameterDisplay(parameter.index).value_or("") : "";
-        std::printf("%5u  %-20s %-10s %8.3f  %-15s %s\n", parameter.index, parameter.name.c_str(),
+        std::printf("%5u  %-20s %-10s %8.3f  %-15s %s\n", parameter.index, parameter.displayName.c_str(),
                     parameterTypeName(parameter.type).c_str(), parameter.defaultValue, range, display.c_str());
     }
     return kExitOk;

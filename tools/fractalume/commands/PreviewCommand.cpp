@@ -19,8 +19,8 @@
 
 #include "host/Framebuffer.h"
 #include "host/GlApi.h"
-#include "host/ImageFile.h"
 #include "host/PluginDescription.h"
+#include "host/PngWriter.h"
 #include "host/PrivateXServer.h"
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
@@ -39,13 +39,10 @@
 #include "tools/fractalume/preview/PreviewWindow.h"
 #include "tools/fractalume/system/BoundedQueue.h"
 #include "tools/fractalume/system/Interrupt.h"
-#include "tools/fractalume/system/TemporaryFile.h"
 
 namespace fractalume::tool {
 namespace {
 
-// The time step render uses for a still or the test card, so that both commands agree.
-constexpr double kEffectFps = 30.0;
 // The window redraws at most this often where the display does not pace the swaps.
 constexpr double kDisplayFps = 60.0;
 constexpr FrameSize kDefaultWindowSize{1280, 720};
@@ -153,11 +150,9 @@ private:
     static void save(const Still& still) {
         const std::string& name = still.name;
         try {
-            TemporaryFile file(name);
-            const auto saved = host::savePng(still.picture, file.path());
+            const auto saved = host::writePngFile(host::rowsOf(still.picture), name);
             if (!saved)
                 throw CommandError(saved.error());
-            file.commit();
             std::printf("saved %s (frame %d)\n", name.c_str(), still.frame);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "fractalume: cannot save '%s': %s\n", name.c_str(), error.what());
@@ -215,7 +210,7 @@ int runPreview(const PreviewOptions& options) {
         values.push_back(parameter.defaultValue);
     for (const auto& [index, value] : settings)
         values[index] = value;
-    RunningEffect effect(plugin, renderSize, kEffectFps);
+    RunningEffect effect(plugin, renderSize, kEffectFramesPerSecond);
     for (FFUInt32 index = 0; index < values.size(); ++index)
         effect.setParameter(index, values[index]);
     const auto makeTarget = [](FrameSize size) {

@@ -20,13 +20,13 @@
 #include "tools/fractalume/effect/RunningEffect.h"
 #include "tools/fractalume/frames/FrameSink.h"
 #include "tools/fractalume/frames/FrameSource.h"
+#include "tools/fractalume/frames/OutputPlan.h"
 #include "tools/fractalume/system/Interrupt.h"
 
 namespace fractalume::tool {
 namespace {
 
 constexpr int kDefaultStillFrames = 60;
-constexpr double kDefaultFps = 30.0;
 
 struct ResolvedRamp {
     FFUInt32 index;
@@ -36,12 +36,8 @@ struct ResolvedRamp {
 }  // namespace
 
 int runRender(const RenderOptions& options) {
-    if (options.frames && *options.frames < 1)
-        throw usageError("--frames must be at least 1");
-    if (options.fps && !(*options.fps >= 0.01 && *options.fps <= 1000.0))
-        throw usageError("--fps must be from 0.01 to 1000 frames a second");
-    requireWritableOutput(options.output);
-    requireOutputIsNotInput(options.input, options.output);
+    // The values themselves were checked when the command line was read.
+    const OutputPlan plan = planOutput(options.output, options.input, options.quality);
 
     const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
     plugin.requireEffect();
@@ -52,27 +48,27 @@ int runRender(const RenderOptions& options) {
 
     installInterruptHandlers();
     host::GlContext context = openGlContext(options.profile);
+    // The frame size is checked once: a --size before anything is made at it, or else the
+    // input's own size as the source reads it (the test card's default size always fits).
     if (options.size)
         requireRenderableSize(context, *options.size);
     std::unique_ptr<FrameSource> source = openFrameSource(
         options.input, options.size,
         [&context](FrameSize inputSize, const std::string& file) { requireRenderableSize(context, inputSize, file); });
     const FrameSize size = options.size.value_or(source->size());
-    requireRenderableSize(context, size, options.size ? "" : options.input);
 
     const std::optional<int> frameCount = options.frames      ? options.frames
                                           : source->isStill() ? std::optional<int>(kDefaultStillFrames)
                                                               : source->frameCount();
-    const double fps = options.fps.value_or(source->framesPerSecond() > 0 ? source->framesPerSecond() : kDefaultFps);
-    const OutputKind kind = outputKindOf(options.output);
+    const double fps =
+        options.fps.value_or(source->framesPerSecond() > 0 ? source->framesPerSecond() : kEffectFramesPerSecond);
 
-    SinkOptions sinkOptions;
-    sinkOptions.path = options.output;
-    sinkOptions.size = size;
-    sinkOptions.framesPerSecond = fps;
-    sinkOptions.audioSource = source->audioSource();
-    sinkOptions.encoderThreads = options.encoderThreads;
-    std::unique_ptr<FrameSink> sink = openFrameSink(sinkOptions);
+    FrameStream stream;
+    stream.size = size;
+    stream.framesPerSecond = fps;
+    stream.audioSource = source->audioSource();
+    stream.encoderThreads = options.encoderThreads;
+    std::unique_ptr<FrameSink> sink = openFrameSink(plan, stream);
 
     RunningEffect effect(plugin, size, fps);
     for (const auto& [index, value] : settings)
@@ -81,7 +77,7 @@ int runRender(const RenderOptions& options) {
     AsyncReadback readback(size.width, size.height);
     ProgressReport progress(frameCount);
     // A single picture is read back once, at the last frame, when the count is known.
-    const bool everyFrame = kind != OutputKind::LastFrame || !frameCount;
+    const bool everyFrame = plan.kind != OutputKind::LastFrame || !frameCount;
     int written = 0;
     const auto deliver = [&](std::optional<FramePixels> frame) {
         if (frame)
@@ -101,7 +97,7 @@ int runRender(const RenderOptions& options) {
             const int last = frameCount.value_or(frame + 1) - 1;
             const float t = last > 0 ? std::min(1.0f, static_cast<float>(frame) / static_cast<float>(last)) : 0.0f;
             for (const auto& ramp : ramps)
-                effect.instance().setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
+                effect.setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
         }
         effect.renderFrame(readback.target(frame));
         // The previous frame is read now that this one is queued behind it.
@@ -129,6 +125,7 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
         std::string frames;
         std::string fps;
         std::string profile;
+        std::string quality;
         std::vector<std::string> settings;
         std::vector<std::string> ramps;
     };
@@ -137,12 +134,17 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
     auto* command = app.add_subcommand("render", "Run frames through the effect into an image, sequence or video");
     command->add_option("-i,--input", options.input,
                         "PNG/JPEG still, numbered sequence (frames/%04d.png) or video; default: a test card");
-    command->add_option("-o,--output", options.output, "out.png (last frame), frames/%04d.png, or .mp4/.webm/.gif")
+    command
+        ->add_option("-o,--output", options.output,
+                     "out.png (last frame), frames/%04d.png, or a video: .mp4, .mov, .mkv, .webm or .gif")
         ->required();
     command->add_option("--size", arguments->size, "WIDTHxHEIGHT of the output (default: the input's, 1280x720)");
     command->add_option("--frames", arguments->frames, "number of frames (default: all, or 60 for a still)");
     command->add_option("--fps", arguments->fps,
                         "frame rate of a video output, 0.01 to 1000 (default: the input's, or 30)");
+    command->add_option("--quality", arguments->quality,
+                        "constant quality (CRF) of a video, 0 best to 51 smallest (default: 26 for .mp4/.mov/.mkv, "
+                        "32 for .webm)");
     command->add_option("--preset", options.preset, "JSON file of parameter values (as preview's 'p' saves)");
     addSettingOption(*command, arguments->settings);
     command->add_option("--animate", arguments->ramps, "NAME=FROM:TO: ramp a parameter over the frames")
@@ -162,6 +164,8 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
                 options.fps = parseFrameRate(arguments->fps, "--fps");
             if (!arguments->profile.empty())
                 options.profile = parseProfile(arguments->profile);
+            if (command->count("--quality") > 0)
+                options.quality = parseVideoQuality(arguments->quality);
             for (const auto& text : arguments->settings)
                 options.settings.push_back(parseSetting(text));
             for (const auto& text : arguments->ramps)

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "host/Framebuffer.h"
-#include "host/ImageFile.h"
-#include "host/Texture.h"
+#include "host/PngWriter.h"
 #include "host/TextureTransfer.h"
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/TextCase.h"
 #include "tools/fractalume/commands/Commands.h"
 #include "tools/fractalume/commands/SharedOptions.h"
 #include "tools/fractalume/commands/SheetCompanions.h"
@@ -23,10 +23,11 @@
 #include "tools/fractalume/effect/EffectPlugin.h"
 #include "tools/fractalume/effect/PluginLocation.h"
 #include "tools/fractalume/effect/Preset.h"
-#include "tools/fractalume/frames/FrameSink.h"
+#include "tools/fractalume/effect/RunningEffect.h"
 #include "tools/fractalume/frames/FrameSource.h"
+#include "tools/fractalume/frames/OutputPlan.h"
+#include "tools/fractalume/frames/SequenceFileNames.h"
 #include "tools/fractalume/system/Interrupt.h"
-#include "tools/fractalume/system/TemporaryFile.h"
 
 namespace fractalume::tool {
 namespace {
@@ -47,8 +48,8 @@ void copyTile(host::Image& sheet, const host::Image& tile, int left, int top) {
 }
 
 // The sheet is one picture in memory, encoded in one piece: its whole size is checked before any
-// tile is drawn. stb's PNG encoder counts the filtered rows in an int; while it encodes, the
-// pixels, the filtered rows and the compressed stream are alive together.
+// tile is drawn. Its one IDAT chunk holds at most 2 GiB; while it encodes, the pixels, the
+// filtered rows and the compressed stream are alive together.
 void requireSheetFits(FrameSize tileSize, int rows, const std::string& tileSizeText) {
     const long long width = kGap + static_cast<long long>(kColumns) * (tileSize.width + kGap);
     const long long height = kGap + static_cast<long long>(rows) * (tileSize.height + 2 * kLabelHeight + kGap);
@@ -73,17 +74,18 @@ std::string valueText(float value) {
 }  // namespace
 
 int runSheet(const SheetOptions& options) {
-    if (outputKindOf(options.output) != OutputKind::LastFrame)
-        throw usageError("the sheet is a .png: '" + options.output + "'");
-    requireWritableFolderOf(options.output);
-    requireOutputIsNotInput(options.input, options.output);
+    const std::string& output = options.output;
+    if (lowerExtension(output) != ".png" || namesASequence(output)) {
+        const bool known = namesASequence(output) || isVideoName(output);
+        throw usageError(known ? "the sheet is a .png: '" + output + "'"
+                               : "output '" + output + "': unknown format; the sheet is a .png");
+    }
+    const OutputPlan plan = planOutput(output, options.input);
     const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
     plugin.requireEffect();
     if (plugin.parameters().empty())
         throw CommandError("'" + plugin.path() + "' has no parameters to show");
 
-    if (options.frames < 1)
-        throw usageError("--frames must be at least 1");
     const FrameSize tileSize = options.tileSize;
     requireSheetFits(tileSize, static_cast<int>(plugin.parameters().size()),
                      std::to_string(tileSize.width) + "x" + std::to_string(tileSize.height));
@@ -97,9 +99,6 @@ int runSheet(const SheetOptions& options) {
     FramePixels picture;
     if (!source->next(picture))
         throw CommandError("the input has no frames");
-    auto input = host::Texture::create(picture.width, picture.height, host::PixelFormat::RGBA8, picture.bytes.data());
-    if (!input)
-        throw CommandError("cannot make the input texture: " + input.error());
     source.reset();
     auto target = host::Framebuffer::create(tileSize.width, tileSize.height);
     if (!target)
@@ -118,29 +117,29 @@ int runSheet(const SheetOptions& options) {
         for (int column = 0; column < kColumns; ++column) {
             throwIfInterrupted();
             const float value = kColumnValues[column];
-            host::PluginInstance instance = plugin.instantiate(tileSize.width, tileSize.height);
+            RunningEffect tile(plugin, tileSize, kEffectFramesPerSecond);
+            tile.uploadInput(picture);
             for (const auto& [index, baseValue] : base)
-                instance.setParameter(index, baseValue);
+                tile.setParameter(index, baseValue);
             for (const CompanionSetting& companion : companions)
-                instance.setParameter(companion.index, companion.value);
-            instance.setParameter(parameter.index, value);
+                tile.setParameter(companion.index, companion.value);
+            tile.setParameter(parameter.index, value);
             for (int frame = 0; frame < options.frames; ++frame) {
-                instance.setTime(frame / 30.0);
-                if (instance.processFrame(*input, *target) != FF_SUCCESS)
-                    throw CommandError("the plugin failed to render a tile of '" + parameter.name + "'");
+                throwIfInterrupted();
+                tile.renderFrame(target->name());
             }
             const int left = kGap + column * cellWidth;
             const int top = rowTop;
             copyTile(sheet, host::readFramebuffer(*target), left, top);
             // A long name loses letters from its end; the value always shows.
-            std::string name = parameter.name;
+            std::string name = parameter.displayName;
             while (!name.empty() && labelWidth(name + " " + valueText(value)) > tileSize.width)
                 name.pop_back();
             const std::string label = name.empty() ? valueText(value) : name + " " + valueText(value);
             drawLabel(sheet, left + 1, top + tileSize.height + 2, label, kLabelColour);
         }
     }
-    const auto saved = host::savePng(sheet, options.output);
+    const auto saved = host::writePngFile(host::rowsOf(sheet), plan.path);
     if (!saved)
         throw CommandError(saved.error());
     std::fprintf(stderr, "wrote %s: %d parameters x %d values, %dx%d tiles after %d frames\n", options.output.c_str(),

@@ -37,7 +37,7 @@ std::vector<CompanionSetting> sheetCompanionsFor(const EffectPlugin& plugin, con
             if (companion == nullptr) {
                 return {};
             }
-            settings.push_back(CompanionSetting{companion->index, companion->name, value});
+            settings.push_back(CompanionSetting{companion->index, companion->displayName, value});
         }
         return settings;
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/GlErrors.h"
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/frames/PixelBufferPool.h"
 
@@ -54,12 +55,23 @@ std::optional<FramePixels> AsyncReadback::collect() {
     frame.height = height_;
     frame.bytes = PixelBufferPool::shared().take(bytes_);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[slot].get());
-    if (const void* mapped =
-            glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes_), GL_MAP_READ_BIT)) {
-        std::memcpy(frame.bytes.data(), mapped, bytes_);
-        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes_), GL_MAP_READ_BIT);
+    // Without the mapping the frame's bytes are whatever the pool held: never a frame to write.
+    if (!mapped) {
+        const GLenum error = glGetError();
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        PixelBufferPool::shared().giveBack(std::move(frame.bytes));
+        throw CommandError("cannot read a rendered frame back: OpenGL could not map its pixel buffer (" +
+                           host::glErrorName(error) + ")");
     }
+    std::memcpy(frame.bytes.data(), mapped, bytes_);
+    const bool intact = glUnmapBuffer(GL_PIXEL_PACK_BUFFER) == GL_TRUE;
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    // A buffer whose store was lost while mapped (a mode switch, a reset) held undefined bytes.
+    if (!intact) {
+        PixelBufferPool::shared().giveBack(std::move(frame.bytes));
+        throw CommandError("cannot read a rendered frame back: OpenGL lost its pixel buffer while it was read");
+    }
     return frame;
 }
 

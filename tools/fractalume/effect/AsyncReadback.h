@@ -23,9 +23,11 @@ public:
     GLuint target(int index) const;
 
     // Starts reading frame `index`, which was rendered into target(index); when every pixel
-    // buffer is busy, first returns the oldest frame. Leaves the pack buffer binding at 0.
+    // buffer is busy, first returns the oldest frame (throwing as collect() does). Leaves the pack
+    // buffer binding at 0.
     std::optional<FramePixels> read(int index);
-    // The oldest frame still in flight, or nothing once all have come out.
+    // The oldest frame still in flight, or nothing once all have come out. Throws CommandError
+    // when the frame's pixel buffer cannot be mapped: its bytes would be undefined.
     std::optional<FramePixels> collect();
 
 private:

@@ -19,17 +19,6 @@ std::string normalised(const std::string& text) {
     return lowercase(text.substr(first, last - first + 1));
 }
 
-std::string displayNameOf(const host::PluginLibrary& library, FFUInt32 index) {
-    char buffer[64] = {};
-    GetStringStruct request{};
-    request.parameterNumber = index;
-    request.stringBuffer.address = buffer;
-    request.stringBuffer.maxToWrite = sizeof buffer;
-    if (library.callWithPointer(FF_GET_PARAM_DISPLAY_NAME, &request).UIntValue != FF_SUCCESS)
-        return "";
-    return std::string(buffer, strnlen(buffer, sizeof buffer));
-}
-
 }  // namespace
 
 std::string pluginTypeName(FFUInt32 type) {
@@ -94,30 +83,12 @@ EffectPlugin EffectPlugin::load(const std::string& path) {
     return EffectPlugin(std::move(host).value());
 }
 
-EffectPlugin::EffectPlugin(host::PluginHost host) : host_(std::move(host)) {
-    for (const auto& described : host_.parameters()) {
-        Parameter parameter;
-        parameter.index = described.index;
-        parameter.name = displayNameOf(host_.library(), described.index);
-        if (parameter.name.empty())
-            parameter.name = host::textBeforeNul(described.name);
-        if (parameter.name.empty())
-            parameter.name = "Parameter " + std::to_string(described.index);
-        parameter.type = described.type;
-        parameter.defaultValue = described.defaultValue;
-        if (described.range) {
-            parameter.hasRange = true;
-            parameter.minimum = described.range->min;
-            parameter.maximum = described.range->max;
-        }
-        parameters_.push_back(parameter);
-    }
-}
+EffectPlugin::EffectPlugin(host::PluginHost host) : host_(std::move(host)) {}
 
 const Parameter* EffectPlugin::parameterNamed(const std::string& name) const {
     const std::string wanted = normalised(name);
-    for (const auto& parameter : parameters_)
-        if (normalised(parameter.name) == wanted)
+    for (const auto& parameter : parameters())
+        if (normalised(parameter.displayName) == wanted)
             return &parameter;
     return nullptr;
 }
@@ -128,14 +99,14 @@ FFUInt32 EffectPlugin::findParameter(const std::string& nameOrIndex) const {
     const std::string wanted = normalised(nameOrIndex);
     if (!wanted.empty() && wanted.size() < 6 && wanted.find_first_not_of("0123456789") == std::string::npos) {
         const unsigned long index = std::stoul(wanted);
-        if (index < parameters_.size())
+        if (index < parameters().size())
             return static_cast<FFUInt32>(index);
         throw usageError("parameter index " + wanted + " is out of range: '" + path() + "' has " +
-                         std::to_string(parameters_.size()) + " parameters");
+                         std::to_string(parameters().size()) + " parameters");
     }
     std::string names;
-    for (const auto& parameter : parameters_)
-        names += (names.empty() ? "" : ", ") + parameter.name;
+    for (const auto& parameter : parameters())
+        names += (names.empty() ? "" : ", ") + parameter.displayName;
     if (names.empty())
         throw usageError("unknown parameter '" + nameOrIndex + "': the plugin has no parameters");
     throw usageError("unknown parameter '" + nameOrIndex + "'; valid names: " + names);

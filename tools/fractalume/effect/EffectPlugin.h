@@ -12,16 +12,8 @@
 
 namespace fractalume::tool {
 
-struct Parameter {
-    FFUInt32 index = 0;
-    // The display name (function code 51) when the plugin gives one, else its parameter name.
-    std::string name;
-    FFUInt32 type = 0;
-    float defaultValue = 0.0f;
-    bool hasRange = false;
-    float minimum = 0.0f;
-    float maximum = 1.0f;
-};
+// The host library's model of a parameter: people name it by its displayName.
+using Parameter = host::ParameterInfo;
 
 std::string pluginTypeName(FFUInt32 type);
 std::string parameterTypeName(FFUInt32 type);
@@ -32,7 +24,7 @@ public:
 
     const host::PluginHost& host() const { return host_; }
     const std::string& path() const { return host_.library().path(); }
-    const std::vector<Parameter>& parameters() const { return parameters_; }
+    const std::vector<Parameter>& parameters() const { return host_.parameters(); }
 
     // By display name (any case, outer spaces ignored) or by index; a usage CommandError that
     // lists the valid names otherwise.
@@ -50,7 +42,6 @@ private:
     explicit EffectPlugin(host::PluginHost host);
 
     host::PluginHost host_;
-    std::vector<Parameter> parameters_;
 };
 
 }  // namespace fractalume::tool

@@ -10,9 +10,9 @@
 #include <regex>
 #include <sstream>
 
+#include "host/AtomicFile.h"
 #include "host/PluginDescription.h"
 #include "tools/fractalume/cli/CommandError.h"
-#include "tools/fractalume/system/TemporaryFile.h"
 
 namespace fractalume::tool {
 namespace {
@@ -69,7 +69,7 @@ std::string readWholeFile(const std::string& path) {
 std::string validNames(const EffectPlugin& plugin) {
     std::string names;
     for (const auto& parameter : plugin.parameters())
-        names += (names.empty() ? "" : ", ") + parameter.name;
+        names += (names.empty() ? "" : ", ") + parameter.displayName;
     return names;
 }
 
@@ -112,20 +112,19 @@ void writePreset(const std::string& path, const EffectPlugin& plugin, const std:
     nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
     for (const auto& parameter : plugin.parameters())
         if (parameter.index < values.size())
-            parameters[parameter.name] = values[parameter.index];
+            parameters[parameter.displayName] = values[parameter.index];
     nlohmann::ordered_json document;
     document["plugin"] = host::textBeforeNul(plugin.host().identity().name);
     document["parameters"] = std::move(parameters);
 
-    TemporaryFile file(path);
-    {
-        std::ofstream out(file.path(), std::ios::binary | std::ios::trunc);
-        out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        out.close();
-        if (!out)
-            throw CommandError("cannot write preset '" + path + "': " + std::strerror(errno != 0 ? errno : EIO));
+    const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    if (auto written = host::writeFileAtomically(path, text.data(), text.size()); !written) {
+        // "cannot write 'PATH': why", said of a preset.
+        std::string why = written.error();
+        if (why.rfind("cannot write '", 0) == 0)
+            why.insert(std::string("cannot write ").size(), "preset ");
+        throw CommandError(why);
     }
-    file.commit();
 }
 
 std::vector<ResolvedSetting> resolveSettings(const EffectPlugin& plugin, const std::string& presetPath,

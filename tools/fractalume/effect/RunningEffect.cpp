@@ -32,7 +32,7 @@ RunningEffect::RunningEffect(const EffectPlugin& plugin, FrameSize size, double 
 void RunningEffect::setParameter(FFUInt32 index, float value) {
     if (instance_.setParameter(index, value) != FF_SUCCESS)
         throw CommandError("the plugin refused the value " + std::to_string(value) + " for '" +
-                           plugin_.parameters()[index].name + "'");
+                           plugin_.parameters()[index].displayName + "'");
 }
 
 void RunningEffect::renderFrame(GLuint framebuffer) {

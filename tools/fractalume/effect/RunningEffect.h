@@ -1,8 +1,9 @@
-// The host's side of every frame, shared by render and preview: one instance of the plugin at
-// the frame size, the input texture, and the calls a frame takes (the time, then
+// The host's side of every frame, shared by render, sheet and preview: one instance of the plugin
+// at the frame size, the input texture, and the calls a frame takes (the time, then
 // FF_PROCESSOPENGL into the host's framebuffer). Frames are counted per instance and the time
-// sent is frame / fps, so the plugin sees the same sequence whichever command drives it.
-// Needs the GL context current for its whole life.
+// sent is frame / fps, so the plugin sees the same sequence whichever command drives it; every
+// value sent goes through setParameter, which refuses what the plugin refuses. Needs the GL
+// context current for its whole life.
 #pragma once
 
 #include <optional>
@@ -14,6 +15,10 @@
 #include "tools/fractalume/frames/FramePixels.h"
 
 namespace fractalume::tool {
+
+// The rate of the effect's clock when the input gives none (a still, the test card) and for the
+// preview and the sheet, so that every command sends the same times.
+constexpr double kEffectFramesPerSecond = 30.0;
 
 // The input texture, replaced when a frame of another size arrives.
 class InputTexture {

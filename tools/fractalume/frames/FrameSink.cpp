@@ -1,34 +1,43 @@
 #include "tools/fractalume/frames/FrameSink.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "host/AtomicFile.h"
+#include "host/PngWriter.h"
 #include "tools/fractalume/cli/CommandError.h"
-#include "tools/fractalume/cli/TextCase.h"
-#include "tools/fractalume/frames/FastPngWriter.h"
+#include "tools/fractalume/frames/FfmpegFileName.h"
 #include "tools/fractalume/frames/PixelBufferPool.h"
 #include "tools/fractalume/frames/SequenceFileNames.h"
 #include "tools/fractalume/system/BoundedQueue.h"
 #include "tools/fractalume/system/ChildProcess.h"
 #include "tools/fractalume/system/Interrupt.h"
-#include "tools/fractalume/system/TemporaryFile.h"
 #include "tools/fractalume/system/ThreadPriority.h"
 
 namespace fractalume::tool {
 namespace {
 
-bool isVideoExtension(const std::string& extension) {
-    return extension == ".mp4" || extension == ".mov" || extension == ".mkv" || extension == ".webm" ||
-           extension == ".gif";
+host::PixelRows rowsOf(const FramePixels& frame) {
+    return host::PixelRows{frame.bytes.data(), frame.width, frame.height, true};
+}
+
+host::AtomicFile atomicFileFor(const std::string& path) {
+    auto file = host::AtomicFile::beside(path);
+    if (!file)
+        throw CommandError(file.error());
+    return std::move(file).value();
+}
+
+void commit(host::AtomicFile& file, bool syncFolder = true) {
+    if (auto committed = file.commit(syncFolder); !committed)
+        throw CommandError(committed.error());
 }
 
 // The first failure of any worker thread, reported by the thread that feeds them.
@@ -52,10 +61,7 @@ private:
 
 class LastFrameSink : public FrameSink {
 public:
-    explicit LastFrameSink(std::string path) : path_(std::move(path)) {
-        requireWritableFolderOf(path_);
-        removeAbandonedTemporaries(path_);
-    }
+    explicit LastFrameSink(std::string path) : path_(std::move(path)) {}
     void write(FramePixels frame, int) override { last_ = std::move(frame); }
     void finish() override {
         if (!last_)
@@ -78,20 +84,17 @@ struct NumberedFrame {
 // temporaries and leaves every frame of an earlier run exactly as it was.
 class SequenceSink : public FrameSink {
 public:
-    SequenceSink(const std::string& pattern, int threads)
+    SequenceSink(const SequenceFileNames& pattern, int threads)
         : pattern_(pattern), queue_(static_cast<size_t>(threads) * 2) {
-        if (lowerExtension(pattern) != ".png")
-            throw usageError("output '" + pattern + "': frame sequences are written as PNG, so end it in .png");
-        requireWritableFolderOf(pattern_.fileName(0));
-        removeAbandonedTemporaries(pattern_.fileName(0));
         for (int i = 0; i < threads; ++i) {
             workers_.emplace_back([this] {
                 blockInterruptSignals();
                 runCurrentThreadWhenIdle();
                 while (auto item = queue_.pop()) {
                     try {
-                        TemporaryFile temporary(pattern_.fileName(item->index));
-                        writePngFile(item->frame, temporary);
+                        host::AtomicFile temporary = atomicFileFor(pattern_.fileName(item->index));
+                        if (auto written = host::writePng(rowsOf(item->frame), temporary); !written)
+                            throw CommandError(written.error());
                         PixelBufferPool::shared().giveBack(std::move(item->frame.bytes));
                         std::lock_guard<std::mutex> lock(writtenMutex_);
                         written_.push_back(std::move(temporary));
@@ -117,15 +120,15 @@ public:
         rethrowFailure();
         // Interrupts only set a flag, so the renames below run to the end once started.
         size_t replaced = 0;
-        for (TemporaryFile& frame : written_) {
-            try {
-                frame.commit();
-                ++replaced;
-            } catch (const CommandError& error) {
-                throw CommandError(std::string(error.what()) + "; " + std::to_string(replaced) + " of " +
+        for (host::AtomicFile& frame : written_) {
+            // Each frame was flushed as it was written; the folder is flushed once, at the end.
+            if (auto committed = frame.commit(false); !committed)
+                throw CommandError(committed.error() + "; " + std::to_string(replaced) + " of " +
                                    std::to_string(written_.size()) + " frames had been put in place");
-            }
+            ++replaced;
         }
+        if (!written_.empty())
+            host::syncFolderOf(written_.front().targetPath());
     }
 
 private:
@@ -146,11 +149,11 @@ private:
     BoundedQueue<NumberedFrame> queue_;
     FirstFailure failures_;
     std::mutex writtenMutex_;
-    std::vector<TemporaryFile> written_;
+    std::vector<host::AtomicFile> written_;
     std::vector<std::thread> workers_;
 };
 
-std::vector<std::string> videoCodecArguments(const std::string& extension) {
+std::vector<std::string> videoCodecArguments(const std::string& extension, int quality) {
     // Odd sizes are padded by one pixel: 4:2:0 video needs even ones.
     const std::string evenSize = "pad=ceil(iw/2)*2:ceil(ih/2)*2";
     if (extension == ".gif")
@@ -162,41 +165,42 @@ std::vector<std::string> videoCodecArguments(const std::string& extension) {
                 "-cpu-used", "8",
                 "-row-mt",   "1",
                 "-b:v",      "0",
-                "-crf",      "32",
+                "-crf",      std::to_string(quality),
                 "-pix_fmt",  "yuv420p"};
-    // The fastest preset: the encoder shares the CPU with the renderer, which may be software GL.
-    return {"-vf", "vflip," + evenSize, "-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p"};
+    // A fast preset: the encoder shares the CPU with the renderer, which may be software GL. It
+    // makes files about a third of ultrafast's at the same quality, for little more time.
+    return {"-vf",  "vflip," + evenSize,     "-c:v",     "libx264", "-preset", "veryfast",
+            "-crf", std::to_string(quality), "-pix_fmt", "yuv420p"};
 }
 
 class VideoSink : public FrameSink {
 public:
-    explicit VideoSink(const SinkOptions& options) : temporary_(options.path), queue_(4) {
-        requireWritableOutput(options.path);
-        removeAbandonedTemporaries(options.path);
-        const std::string ffmpeg = findProgram("ffmpeg");
-        const std::string extension = lowerExtension(options.path);
+    VideoSink(const OutputPlan& plan, const FrameStream& stream) : temporary_(atomicFileFor(plan.path)), queue_(4) {
+        const std::string& extension = plan.extension;
         char rate[32];
-        std::snprintf(rate, sizeof rate, "%.6g", options.framesPerSecond);
+        std::snprintf(rate, sizeof rate, "%.6g", stream.framesPerSecond);
         std::vector<std::string> arguments = {
-            ffmpeg,       "-v",
+            plan.ffmpeg,  "-v",
             "error",      "-y",
             "-f",         "rawvideo",
             "-pix_fmt",   "rgba",
-            "-s",         std::to_string(options.size.width) + "x" + std::to_string(options.size.height),
+            "-s",         std::to_string(stream.size.width) + "x" + std::to_string(stream.size.height),
             "-framerate", rate,
             "-i",         "pipe:0"};
-        const bool withAudio = !options.audioSource.empty() && extension != ".gif";
+        const bool withAudio = !stream.audioSource.empty() && extension != ".gif";
         if (withAudio) {
-            for (const char* argument : {"-i", options.audioSource.c_str(), "-map", "0:v", "-map", "1:a?", "-shortest"})
-                arguments.emplace_back(argument);
+            for (const std::string& argument :
+                 {std::string("-i"), ffmpegFileName(stream.audioSource), std::string("-map"), std::string("0:v"),
+                  std::string("-map"), std::string("1:a?"), std::string("-shortest")})
+                arguments.push_back(argument);
         }
-        for (auto& argument : videoCodecArguments(extension))
+        for (auto& argument : videoCodecArguments(extension, plan.videoQuality))
             arguments.push_back(std::move(argument));
         if (extension == ".mp4" || extension == ".mov") {
             arguments.emplace_back("-movflags");
             arguments.emplace_back("+faststart");
         }
-        arguments.push_back(temporary_.path());
+        arguments.push_back(ffmpegFileName(temporary_.path()));
         encoder_ = std::make_unique<ChildProcess>(arguments, ChildProcess::Pipe::WriteToChild);
         lowerProcessPriority(encoder_->pid());
         writer_ = std::thread([this] {
@@ -231,7 +235,7 @@ public:
         if (status != 0)
             throw CommandError("cannot write video '" + temporary_.targetPath() +
                                "': " + encoderFailure("ffmpeg exited with status " + std::to_string(status)));
-        temporary_.commit();
+        commit(temporary_);
     }
 
 private:
@@ -240,7 +244,7 @@ private:
         return why.empty() ? fallback : "ffmpeg: " + why;
     }
 
-    TemporaryFile temporary_;
+    host::AtomicFile temporary_;
     std::unique_ptr<ChildProcess> encoder_;
     BoundedQueue<FramePixels> queue_;
     FirstFailure failures_;
@@ -254,71 +258,22 @@ int defaultEncoderThreads() {
 
 }  // namespace
 
-OutputKind outputKindOf(const std::string& path) {
-    if (namesASequence(path))
-        return OutputKind::Sequence;
-    const std::string extension = lowerExtension(path);
-    if (extension == ".png")
-        return OutputKind::LastFrame;
-    if (isVideoExtension(extension))
-        return OutputKind::Video;
-    throw usageError("output '" + path +
-                     "': unknown format; use .png, a pattern such as frames/%04d.png, or .mp4, .webm, .gif");
+void writePngFile(const FramePixels& frame, const std::string& path) {
+    if (auto written = host::writePngFile(rowsOf(frame), path); !written)
+        throw CommandError(written.error());
 }
 
-void requireWritableOutput(const std::string& path) {
-    const OutputKind kind = outputKindOf(path);
-    requireWritableFolderOf(kind == OutputKind::Sequence ? SequenceFileNames(path).fileName(0) : path);
-    if (kind == OutputKind::Video && findProgram("ffmpeg").empty())
-        throw CommandError("cannot write video '" + path +
-                           "': the 'ffmpeg' program is not installed (apt-get install ffmpeg)");
-}
-
-namespace {
-// The files a path names: a pattern's first frames (numbered from 0 or 1), or the path itself.
-std::vector<std::filesystem::path> filesNamedBy(const std::string& path) {
-    if (namesASequence(path)) {
-        const SequenceFileNames pattern(path);
-        return {pattern.fileName(0), pattern.fileName(1)};
-    }
-    return {path};
-}
-
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code error;
-    if (std::filesystem::equivalent(a, b, error))
-        return true;
-    // Neither exists yet, or one does not: compare the names as the file system would resolve them.
-    std::error_code errorA, errorB;
-    const auto canonicalA = std::filesystem::weakly_canonical(a, errorA);
-    const auto canonicalB = std::filesystem::weakly_canonical(b, errorB);
-    return !errorA && !errorB && canonicalA == canonicalB;
-}
-}  // namespace
-
-void requireOutputIsNotInput(const std::string& input, const std::string& output) {
-    if (input.empty())
-        return;
-    for (const auto& read : filesNamedBy(input)) {
-        for (const auto& written : filesNamedBy(output)) {
-            if (sameFile(read, written))
-                throw usageError("the output '" + output + "' would replace the input '" + input +
-                                 "'; choose another output name");
-        }
-    }
-}
-
-std::unique_ptr<FrameSink> openFrameSink(const SinkOptions& options) {
-    switch (outputKindOf(options.path)) {
+std::unique_ptr<FrameSink> openFrameSink(const OutputPlan& plan, const FrameStream& stream) {
+    switch (plan.kind) {
     case OutputKind::LastFrame:
-        return std::make_unique<LastFrameSink>(options.path);
+        return std::make_unique<LastFrameSink>(plan.path);
     case OutputKind::Sequence:
         return std::make_unique<SequenceSink>(
-            options.path, options.encoderThreads > 0 ? options.encoderThreads : defaultEncoderThreads());
+            *plan.pattern, stream.encoderThreads > 0 ? stream.encoderThreads : defaultEncoderThreads());
     case OutputKind::Video:
         break;
     }
-    return std::make_unique<VideoSink>(options);
+    return std::make_unique<VideoSink>(plan, stream);
 }
 
 }  // namespace fractalume::tool

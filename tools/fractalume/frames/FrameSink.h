@@ -1,9 +1,9 @@
-// Where rendered frames go, chosen by the output name: "x.png" keeps the last frame, a pattern
-// such as "frames/%04d.png" writes every frame (PNG encoding on several threads), and
-// .mp4/.mov/.mkv/.webm/.gif pipes raw frames to ffmpeg on a thread of its own. Everything is
-// written under temporary names and renamed when complete (a sequence: once every frame is
-// written): a sink destroyed before finish() leaves nothing behind and no existing file harmed.
-// Each sink first removes the temporaries that killed runs left in its folder.
+// Where rendered frames go, as the output plan says: "x.png" keeps the last frame, a pattern such
+// as "frames/%04d.png" writes every frame (PNG encoding on several threads), and a video pipes
+// raw frames to ffmpeg on a thread of its own. Everything is written through host::AtomicFile
+// (a sequence: every frame under a temporary name, renamed once all are written), so a sink
+// destroyed before finish() leaves nothing behind and no existing file harmed. The plan has
+// checked the output already; a sink only writes.
 #pragma once
 
 #include <memory>
@@ -11,13 +11,9 @@
 
 #include "tools/fractalume/cli/ArgumentValues.h"
 #include "tools/fractalume/frames/FramePixels.h"
+#include "tools/fractalume/frames/OutputPlan.h"
 
 namespace fractalume::tool {
-
-enum class OutputKind { LastFrame, Sequence, Video };
-
-// Throws a usage CommandError for a name with no known format.
-OutputKind outputKindOf(const std::string& path);
 
 class FrameSink {
 public:
@@ -29,22 +25,17 @@ public:
     virtual void finish() = 0;
 };
 
-struct SinkOptions {
-    std::string path;
+struct FrameStream {
     FrameSize size;
     double framesPerSecond = 30.0;
     std::string audioSource;  // a file whose audio track the video keeps, or empty
     int encoderThreads = 0;   // 0: chosen from the machine
 };
 
-// Throws CommandError when the output cannot be written at all: no folder, or no ffmpeg for a
-// video. Cheap, for checking before the work starts.
-void requireWritableOutput(const std::string& path);
-// A usage CommandError when writing `output` would replace the file (or the frames) that
-// `input` reads: the user's source would be lost once the run renames its result into place.
-void requireOutputIsNotInput(const std::string& input, const std::string& output);
-
 // Throws CommandError.
-std::unique_ptr<FrameSink> openFrameSink(const SinkOptions& options);
+std::unique_ptr<FrameSink> openFrameSink(const OutputPlan& plan, const FrameStream& stream);
+
+// A PNG of one frame, written whole through an AtomicFile. Throws CommandError.
+void writePngFile(const FramePixels& frame, const std::string& path);
 
 }  // namespace fractalume::tool

@@ -17,7 +17,9 @@
 #include "host/TestCard.h"
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/cli/TextCase.h"
+#include "tools/fractalume/context/OpenContext.h"
 #include "tools/fractalume/context/SizeLimits.h"
+#include "tools/fractalume/frames/FfmpegFileName.h"
 #include "tools/fractalume/frames/SequenceFileNames.h"
 #include "tools/fractalume/system/BoundedQueue.h"
 #include "tools/fractalume/system/ChildProcess.h"
@@ -118,6 +120,8 @@ public:
     VideoSource(const std::string& path, std::optional<FrameSize> size, const InputSizeCheck& accept,
                 bool camera = false)
         : path_(path) {
+        // A camera is a device name that the v4l2 input opens itself, never through a protocol.
+        const std::string source = camera ? path : ffmpegFileName(path);
         const std::string why = (camera ? "cannot open camera '" : "cannot read video '") + path + "'";
         const std::vector<std::string> inputFormat =
             camera ? std::vector<std::string>{"-f", "v4l2"} : std::vector<std::string>{};
@@ -128,7 +132,7 @@ public:
         probe.insert(probe.end(), inputFormat.begin(), inputFormat.end());
         probe.insert(probe.end(), {"-select_streams", "v:0", "-show_entries",
                                    "stream=width,height,avg_frame_rate,r_frame_rate,nb_frames:format=duration", "-of",
-                                   "default=noprint_wrappers=1", path});
+                                   "default=noprint_wrappers=1", source});
         const std::string streams = captureOutput(probe, &status);
         std::istringstream lines(streams);
         std::string line;
@@ -169,7 +173,7 @@ public:
         if (frames > 0)
             count_ = frames;
         hasAudio_ = !camera && !captureOutput({ffprobe, "-v", "error", "-select_streams", "a", "-show_entries",
-                                               "stream=index", "-of", "csv=p=0", path})
+                                               "stream=index", "-of", "csv=p=0", source})
                                     .empty();
         size_ = size.value_or(native_);
         // vflip: ffmpeg hands over the rows bottom first, in GL order.
@@ -178,7 +182,7 @@ public:
         std::vector<std::string> decode = {ffmpeg, "-nostdin", "-v", "error"};
         decode.insert(decode.end(), inputFormat.begin(), inputFormat.end());
         decode.insert(decode.end(),
-                      {"-i", path, "-map", "0:v:0", "-vf", filter, "-f", "rawvideo", "-pix_fmt", "rgba", "pipe:1"});
+                      {"-i", source, "-map", "0:v:0", "-vf", filter, "-f", "rawvideo", "-pix_fmt", "rgba", "pipe:1"});
         decoder_ = std::make_unique<ChildProcess>(decode, ChildProcess::Pipe::ReadFromChild);
     }
 

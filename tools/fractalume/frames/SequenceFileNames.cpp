@@ -1,18 +1,35 @@
 #include "tools/fractalume/frames/SequenceFileNames.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "tools/fractalume/cli/CommandError.h"
 
 namespace fractalume::tool {
 
 bool namesASequence(const std::string& path) {
-    return path.find('%') != std::string::npos;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '%')
+            continue;
+        if (i + 1 < path.size() && path[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        // A printf conversion, right or wrong for a pattern ("%04d", "%s"), makes the name one;
+        // a percent sign followed by anything else ("100%.png") is part of a plain name.
+        size_t j = i + 1;
+        while (j < path.size() && std::isdigit(static_cast<unsigned char>(path[j])))
+            ++j;
+        if (j < path.size() && std::strchr("diouxXcsfFeEgGaA", path[j]) != nullptr && path[j] != '\0')
+            return true;
+    }
+    return false;
 }
 
 SequenceFileNames::SequenceFileNames(std::string pattern) : pattern_(std::move(pattern)) {
     const auto invalid = [&] {
-        return usageError("'" + pattern_ + "' is not a frame pattern: use one %d or %0Nd, e.g. frames/%04d.png");
+        return usageError("'" + pattern_ +
+                          "' is not a frame pattern: use one %d or %0Nd, e.g. frames/%04d.png (%% for a percent sign)");
     };
     bool found = false;
     std::string* part = &before_;

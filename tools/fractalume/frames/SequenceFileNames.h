@@ -1,13 +1,14 @@
 // Names of numbered image sequences, printf style: "frames/%04d.png" is frames/0000.png,
 // frames/0001.png and so on. A pattern holds exactly one %d conversion (with an optional
-// zero-padded width); "%%" stands for a percent sign.
+// zero-padded width); "%%" in it stands for a percent sign. A name with no printf conversion at
+// all ("100%.png") is a plain file name, taken as it stands.
 #pragma once
 
 #include <string>
 
 namespace fractalume::tool {
 
-// A path with a % in it names a sequence (and is held to the rules below), never one file.
+// True when the name holds a printf conversion (a valid pattern or not).
 bool namesASequence(const std::string& path);
 
 class SequenceFileNames {

@@ -132,12 +132,12 @@ PanelRequests PreviewPanel::draw(const std::vector<Parameter>& parameters, const
         const int index = static_cast<int>(parameter.index);
         ImGui::PushID(index);
         ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted(parameter.name.c_str());
+        ImGui::TextUnformatted(parameter.displayName.c_str());
         ImGui::SameLine(kSliderLeft);
         ImGui::SetNextItemWidth(kSliderWidth);
         float value = values[parameter.index];
-        const float minimum = parameter.hasRange ? parameter.minimum : 0.0f;
-        const float maximum = parameter.hasRange ? parameter.maximum : 1.0f;
+        const float minimum = parameter.minimum();
+        const float maximum = parameter.maximum();
         const float before = value;
         if (ImGui::SliderFloat("##value", &value, minimum, maximum, "%.3f"))
             requests.changedValues.emplace_back(parameter.index, value);
