@@ -1,10 +1,11 @@
 // The release files of one scripts/package run, and what the tests do with them: run a program
-// as a shell would (its output and exit status), unpack into scratch folders that clean up
-// after themselves.
+// as a shell would (its output and exit status), read what they hold.
 #pragma once
 
 #include <filesystem>
 #include <string>
+
+#include "tests/support/ScratchFolder.h"
 
 namespace fractalume::package_tests {
 
@@ -21,18 +22,7 @@ std::string quoted(const std::string& path);
 
 std::string readFile(const std::filesystem::path& path);
 
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& root() const { return root_; }
-
-private:
-    std::filesystem::path root_;
-};
+using test_support::ScratchFolder;
 
 // The files the fixture's scripts/package run made, by the names the version gives them.
 std::string version();
