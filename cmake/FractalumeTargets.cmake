@@ -30,6 +30,11 @@ endfunction()
 add_library(fractalume_warnings INTERFACE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(fractalume_warnings INTERFACE -Wall -Wextra $<$<BOOL:${FRACTALUME_WERROR}>:-Werror>)
+    # GCC's flow analysis of libstdc++'s std::function inside std::regex misfires once the
+    # sanitizers instrument it ("may be used uninitialized" in std_function.h): it stays a warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND (FRACTALUME_SANITIZE OR FRACTALUME_SANITIZE_THREAD))
+        target_compile_options(fractalume_warnings INTERFACE -Wno-error=maybe-uninitialized)
+    endif()
 elseif(MSVC)
     target_compile_options(fractalume_warnings INTERFACE /W4 $<$<BOOL:${FRACTALUME_WERROR}>:/WX>)
 endif()

@@ -1,0 +1,260 @@
+// The module in the programs people use, run as they are: ffmpeg's frei0r filter, melt's
+// frei0r.fractalume and GStreamer's frei0r-filter-fractalume, found through FREI0R_PATH. Every
+// frame they write is compared byte for byte with `fractalume render` of the same card, size,
+// values and frame count, as RGB (what render's PNGs hold).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/frei0r/Frei0rTestSupport.h"
+
+namespace fractalume::frei0r_tests {
+namespace {
+
+// How a program is told the values: by the parameter's name or by its position.
+enum class Addressing { ByName, ByPosition };
+
+std::string ffmpegParams(const std::vector<Setting>& settings) {
+    // ffmpeg takes the values by position only, every one up to the last set.
+    std::vector<double> values = {0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    int last = -1;
+    for (const auto& setting : settings) {
+        values[static_cast<std::size_t>(setting.index)] = setting.value;
+        last = std::max(last, setting.index);
+    }
+    std::string text;
+    for (int i = 0; i <= last; ++i)
+        text += (i ? "|" : "") + std::to_string(values[static_cast<std::size_t>(i)]);
+    return text;
+}
+
+std::vector<std::string> ffmpegCommand(const std::string& card, const std::string& output,
+                                       const std::vector<Setting>& settings, Addressing) {
+    std::string filter = "format=rgba,frei0r=filter_name=fractalume";
+    if (!settings.empty())
+        filter += ":filter_params=" + ffmpegParams(settings);
+    return {"ffmpeg", "-nostdin",  "-hide_banner",          "-loglevel", "error", "-y", "-loop",    "1",        "-i",
+            card,     "-frames:v", std::to_string(kFrames), "-vf",       filter,  "-f", "rawvideo", "-pix_fmt", "rgb24",
+            output};
+}
+
+std::vector<std::string> meltCommand(const ScratchFolder& folder, const std::string& card, const std::string& output,
+                                     const std::vector<Setting>& settings, Addressing addressing) {
+    // A profile of the card's own size, so that MLT scales nothing.
+    const std::string profile = folder.path("profile");
+    tool_tests::writeFile(profile, "description=test\nframe_rate_num=30\nframe_rate_den=1\nwidth=" +
+                                       std::to_string(kWidth) + "\nheight=" + std::to_string(kHeight) +
+                                       "\nprogressive=1\nsample_aspect_num=1\nsample_aspect_den=1\n"
+                                       "display_aspect_num=16\ndisplay_aspect_den=9\ncolorspace=709\n");
+    std::vector<std::string> command = {
+        "melt",    "-silent",          "-quiet", "-profile", profile, card, "out=" + std::to_string(kFrames - 1),
+        "-attach", "frei0r.fractalume"};
+    for (const auto& setting : settings)
+        command.push_back((addressing == Addressing::ByName ? setting.name : std::to_string(setting.index)) + "=" +
+                          std::to_string(setting.value));
+    command.insert(command.end(), {"-consumer", "avformat:" + output, "f=rawvideo", "pix_fmt=rgb24"});
+    return command;
+}
+
+// GStreamer names a property after the parameter: lower case, spaces as dashes.
+std::string gstProperty(const std::string& name) {
+    std::string property;
+    for (char c : name)
+        property += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return property;
+}
+
+std::vector<std::string> gstBranch(const std::string& card, const std::string& output,
+                                   const std::vector<Setting>& settings) {
+    std::vector<std::string> branch = {"filesrc",
+                                       "location=" + card,
+                                       "!",
+                                       "pngdec",
+                                       "!",
+                                       "videoconvert",
+                                       "!",
+                                       "video/x-raw,format=RGBA",
+                                       "!",
+                                       "imagefreeze",
+                                       "num-buffers=" + std::to_string(kFrames),
+                                       "!",
+                                       "frei0r-filter-fractalume"};
+    for (const auto& setting : settings)
+        branch.push_back(gstProperty(setting.name) + "=" + std::to_string(setting.value));
+    branch.insert(branch.end(),
+                  {"!", "videoconvert", "!", "video/x-raw,format=RGB", "!", "filesink", "location=" + output});
+    return branch;
+}
+
+std::vector<std::string> gstCommand(const std::string& card, const std::string& output,
+                                    const std::vector<Setting>& settings, Addressing) {
+    std::vector<std::string> command = {"gst-launch-1.0", "-q"};
+    const auto branch = gstBranch(card, output, settings);
+    command.insert(command.end(), branch.begin(), branch.end());
+    return command;
+}
+
+struct ProgramCase {
+    const char* label;
+    const char* program;
+    Addressing addressing;
+};
+
+class RealProgramTest : public ::testing::TestWithParam<ProgramCase> {
+protected:
+    void SetUp() override {
+        if (moduleUnderSanitizer())
+            GTEST_SKIP() << "a sanitizer build of the module cannot load into an uninstrumented program";
+        if (!programAvailable(GetParam().program))
+            GTEST_SKIP() << GetParam().program << " is not installed (scripts/setup-deps installs it)";
+    }
+
+    std::vector<std::string> command(const std::string& card, const std::string& output,
+                                     const std::vector<Setting>& settings) const {
+        const std::string program = GetParam().program;
+        if (program == "ffmpeg")
+            return ffmpegCommand(card, output, settings, GetParam().addressing);
+        if (program == "melt")
+            return meltCommand(folder_, card, output, settings, GetParam().addressing);
+        return gstCommand(card, output, settings, GetParam().addressing);
+    }
+
+    std::vector<std::uint8_t> runThrough(const std::string& card, const std::vector<Setting>& settings,
+                                         const std::string& outputName) {
+        const std::string output = folder_.path(outputName);
+        const CommandResult result = runProgram(command(card, output, settings));
+        EXPECT_EQ(result.exitStatus, 0) << GetParam().program << ": " << result.err;
+        const std::string bytes = tool_tests::readFile(output);
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    }
+
+    ScratchFolder folder_;
+};
+
+TEST_P(RealProgramTest, FramesMatchRenderWithTheValuesSet) {
+    const std::string card = writeCard(folder_);
+    const auto expected = renderReference(folder_, card, movingSettings());
+    // The values must change the picture, or the comparison would prove nothing about them.
+    const auto defaults = renderReference(folder_, card, {});
+    ASSERT_NE(expected, defaults);
+    ASSERT_NE(std::vector<std::uint8_t>(expected.begin(), expected.begin() + kRgbFrameBytes),
+              std::vector<std::uint8_t>(expected.end() - kRgbFrameBytes, expected.end()))
+        << "the values chosen do not animate the picture";
+
+    const auto seen = runThrough(card, movingSettings(), "out.rgb");
+    EXPECT_EQ(firstDifference(seen, expected), "");
+}
+
+TEST_P(RealProgramTest, FramesMatchRenderAtTheDefaults) {
+    const std::string card = writeCard(folder_);
+    const auto seen = runThrough(card, {}, "defaults.rgb");
+    EXPECT_EQ(firstDifference(seen, renderReference(folder_, card, {})), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RealProgramTest,
+                         ::testing::Values(ProgramCase{"ffmpeg_by_position", "ffmpeg", Addressing::ByPosition},
+                                           ProgramCase{"melt_by_name", "melt", Addressing::ByName},
+                                           ProgramCase{"melt_by_position", "melt", Addressing::ByPosition},
+                                           ProgramCase{"gstreamer_by_name", "gst-launch-1.0", Addressing::ByName}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+class GStreamerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (moduleUnderSanitizer())
+            GTEST_SKIP() << "a sanitizer build of the module cannot load into an uninstrumented program";
+        if (!programAvailable("gst-launch-1.0") || !programAvailable("gst-inspect-1.0"))
+            GTEST_SKIP() << "GStreamer's tools are not installed (scripts/setup-deps installs them)";
+    }
+    ScratchFolder folder_;
+};
+
+TEST_F(GStreamerTest, InspectListsTheElementWithEveryParameterAndItsExplanation) {
+    // A registry of its own, so that an older scan of the folder is not what is shown.
+    const std::vector<std::string> environment = {"GST_REGISTRY=" + folder_.path("registry.bin")};
+    const CommandResult list = runProgram({"gst-inspect-1.0", "frei0r"}, environment);
+    ASSERT_EQ(list.exitStatus, 0) << list.err;
+    EXPECT_NE(list.out.find("frei0r-filter-fractalume"), std::string::npos) << list.out;
+
+    const CommandResult element = runProgram({"gst-inspect-1.0", "frei0r-filter-fractalume"}, environment);
+    ASSERT_EQ(element.exitStatus, 0) << element.err;
+    EXPECT_NE(element.out.find("Fractalume / Voronoi / FlyEye"), std::string::npos) << element.out;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"lucy", "strength of the travelling ripple rings"},
+        {"tile-shuffle", "jumps the cells of a 16 × 16 grid"},
+        {"beat-pulse", "zoom towards the centre, up to 1.6×"},
+        {"fly-eye", "at rest at 0.5"},
+        {"cell-spin", "number (3..30) and rotation of the Voronoi cells"},
+        {"hbars-speed", "how fast the horizontal bars swing"},
+        {"vbars-count", "number of vertical bars"},
+        {"trails", "persistence of the feedback trails"},
+    };
+    for (const auto& [property, explanation] : expected)
+        EXPECT_NE(element.out.find(property + " "), std::string::npos) << property << " missing in\n" << element.out;
+    for (const auto& [property, explanation] : expected)
+        EXPECT_NE(element.out.find(": " + explanation), std::string::npos) << explanation << " missing";
+    const auto fly = element.out.find("fly-eye");
+    ASSERT_NE(fly, std::string::npos);
+    EXPECT_NE(element.out.find("Default:             0.5", fly), std::string::npos) << element.out.substr(fly, 400);
+}
+
+TEST_F(GStreamerTest, PipelinesRunningAtOnceGiveTheFramesOfEachAlone) {
+    // Three pipelines in one process, each with its own instance and values, stream on threads
+    // of their own, so their frames reach the module's render thread interleaved.
+    const std::string card = writeCard(folder_);
+    const std::vector<std::vector<Setting>> runs = {
+        movingSettings(),
+        {{"Hue", 2, 0.3}, {"VBars Count", 11, 0.5}, {"VBars Level", 12, 0.4}, {"VBars Speed", 13, 0.6}},
+        {{"Lucy", 0, 0.9}, {"Trails", 14, 0.8}, {"Tile Shuffle", 1, 0.2}},
+    };
+    std::vector<std::string> command = {"gst-launch-1.0", "-q"};
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const auto branch = gstBranch(card, folder_.path("run" + std::to_string(i) + ".rgb"), runs[i]);
+        command.insert(command.end(), branch.begin(), branch.end());
+    }
+    const CommandResult result = runProgram(command);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const std::string bytes = tool_tests::readFile(folder_.path("run" + std::to_string(i) + ".rgb"));
+        EXPECT_EQ(firstDifference(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                                  renderReference(folder_, card, runs[i])),
+                  "")
+            << "pipeline " << i;
+    }
+}
+
+TEST(Frei0rErrorsInProgramsTest, FfmpegReportsAMissingPluginInOneLineAndFailsTheFilter) {
+    if (moduleUnderSanitizer() || !programAvailable("ffmpeg"))
+        GTEST_SKIP() << "needs ffmpeg and a module built without sanitizers";
+    ScratchFolder folder;
+    const std::string card = writeCard(folder);
+    const CommandResult result = runProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
+                                             card, "-vf", "frei0r=filter_name=fractalume", "-f", "null", "-"},
+                                            {"FRACTALUME_FREI0R_PLUGIN=" + folder.path("missing.so")});
+    EXPECT_NE(result.exitStatus, 0);
+    EXPECT_NE(result.err.find("frei0r fractalume: cannot make an instance: FRACTALUME_FREI0R_PLUGIN names '" +
+                              folder.path("missing.so") + "', which is not a file\n"),
+              std::string::npos)
+        << result.err;
+}
+
+TEST(Frei0rErrorsInProgramsTest, FfmpegReportsAMachineWithoutEglInOneLineAndFailsTheFilter) {
+    if (moduleUnderSanitizer() || !programAvailable("ffmpeg"))
+        GTEST_SKIP() << "needs ffmpeg and a module built without sanitizers";
+    ScratchFolder folder;
+    const std::string card = writeCard(folder);
+    // libglvnd finds no EGL driver at all, as on a machine without one.
+    const CommandResult result = runProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
+                                             card, "-vf", "frei0r=filter_name=fractalume", "-f", "null", "-"},
+                                            {"__EGL_VENDOR_LIBRARY_FILENAMES=" + folder.path("no-vendor.json")});
+    EXPECT_NE(result.exitStatus, 0);
+    EXPECT_NE(result.err.find("frei0r fractalume: cannot make an instance: cannot create an EGL context: "),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("Segmentation"), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace fractalume::frei0r_tests
