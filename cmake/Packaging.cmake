@@ -69,7 +69,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_COMPONENTS_ALL plugin tool)
 if(TARGET fractalume_frei0r)
     list(APPEND CPACK_COMPONENTS_ALL frei0r)
-    string(APPEND CPACK_PACKAGE_DESCRIPTION "\n.\n"
+    string(APPEND CPACK_PACKAGE_DESCRIPTION "\n\n"
            "It also holds the effect as a frei0r filter module (fractalume.so), for\n"
            "video programs that load frei0r filters, such as ffmpeg, melt and GStreamer.")
 endif()
