@@ -30,6 +30,10 @@ std::string textBeforeNul(const std::string& bytes) {
     return bytes.substr(0, bytes.find('\0'));
 }
 
+bool isPointerValuedType(FFUInt32 type) {
+    return type == FF_TYPE_TEXT || type == FF_TYPE_FILE || type == FF_TYPE_BUFFER;
+}
+
 Expected<PluginIdentity> readIdentity(const PluginLibrary& library) {
     const FFMixed info = library.callWithUInt(FF_GETINFO, 0);
     if (isFailedPointerAnswer(info))
@@ -106,7 +110,13 @@ Expected<std::vector<ParameterInfo>> readParameters(const PluginLibrary& library
         if (parameter.displayName.empty())
             parameter.displayName = "Parameter " + std::to_string(index);
         parameter.type = library.callWithUInt(FF_GETPARAMETERTYPE, index).UIntValue;
-        parameter.defaultValue = floatFromMixed(library.callWithUInt(FF_GETPARAMETERDEFAULT, index));
+        const FFMixed defaultAnswer = library.callWithUInt(FF_GETPARAMETERDEFAULT, index);
+        if (!isPointerValuedType(parameter.type))
+            parameter.defaultValue = floatFromMixed(defaultAnswer);
+        else if (parameter.type != FF_TYPE_BUFFER)
+            parameter.defaultText = isFailedPointerAnswer(defaultAnswer)
+                                        ? std::string()
+                                        : boundedText(defaultAnswer.PointerValue, kMaxTextLength);
 
         GetRangeStruct query{};
         query.parameterNumber = index;

@@ -44,7 +44,9 @@ struct ParameterInfo {
     // one, else the name up to its first NUL, else "Parameter <index>".
     std::string displayName;
     FFUInt32 type = 0;
-    float defaultValue = 0.0f;
+    float defaultValue = 0.0f;  // 0 for a parameter whose value is not a float
+    // A text or file parameter's default is the text it points to.
+    std::optional<std::string> defaultText;
     // From function code 41; empty when the plugin does not answer it with FF_SUCCESS.
     std::optional<RangeStruct> range;
 
@@ -52,6 +54,9 @@ struct ParameterInfo {
     float minimum() const { return range ? range->min : 0.0f; }
     float maximum() const { return range ? range->max : 1.0f; }
 };
+
+// True for the parameter types whose values are pointers (text, file, buffer), not floats.
+bool isPointerValuedType(FFUInt32 type);
 
 // Text up to its first NUL, for showing a fixed-width record field.
 std::string textBeforeNul(const std::string& bytes);

@@ -34,13 +34,14 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra) 
 }
 
 int spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-          const std::string& outPath, const std::string& errPath) {
+          const std::string& outPath, const std::string& errPath, const std::vector<std::string>& launcher = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> argv = {fractalumeCommand()};
+    std::vector<std::string> argv = launcher;
+    argv.push_back(fractalumeCommand());
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argp, envp;
     for (auto& a : argv)
@@ -51,7 +52,7 @@ int spawn(const std::vector<std::string>& arguments, const std::vector<std::stri
         envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
-    const int result = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    const int result = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return result == 0 ? pid : -1;
 }
@@ -66,6 +67,9 @@ std::string ourPlugin() {
 }
 std::string faultyPlugin() {
     return FAULTY_PLUGIN;
+}
+std::string textParameterPlugin() {
+    return TEXT_PARAMETER_PLUGIN;
 }
 
 int waitForExit(int pid) {
@@ -93,8 +97,23 @@ CommandResult runFractalume(const std::vector<std::string>& arguments,
     return result;
 }
 
-int startFractalume(const std::vector<std::string>& arguments, const std::string& stderrPath) {
-    return spawn(arguments, environmentWith({}), "/dev/null", stderrPath);
+int startFractalume(const std::vector<std::string>& arguments, const std::string& stderrPath,
+                    const std::vector<std::string>& extraEnvironment) {
+    return spawn(arguments, environmentWith(extraEnvironment), "/dev/null", stderrPath);
+}
+
+CommandResult runFractalumeUnder(const std::vector<std::string>& launcher, const std::vector<std::string>& arguments,
+                                 const std::vector<std::string>& extraEnvironment) {
+    ScratchFolder captures;
+    const std::string outPath = captures.path("out.txt"), errPath = captures.path("err.txt");
+    CommandResult result;
+    const int pid = spawn(arguments, environmentWith(extraEnvironment), outPath, errPath, launcher);
+    if (pid < 0)
+        return result;
+    result.exitStatus = waitForExit(pid);
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
+    return result;
 }
 
 host::Image loadPng(const std::string& path) {

@@ -28,12 +28,18 @@ CommandResult runFractalume(const std::vector<std::string>& arguments,
                             const std::vector<std::string>& extraEnvironment = {});
 
 // The same, started without waiting: for sending it a signal. Returns the process id.
-int startFractalume(const std::vector<std::string>& arguments, const std::string& stderrPath);
+int startFractalume(const std::vector<std::string>& arguments, const std::string& stderrPath,
+                    const std::vector<std::string>& extraEnvironment = {});
+// The command run by another program, as `launcher... fractalume arguments...` (prlimit, setpriv).
+CommandResult runFractalumeUnder(const std::vector<std::string>& launcher, const std::vector<std::string>& arguments,
+                                 const std::vector<std::string>& extraEnvironment = {});
 int waitForExit(int pid);
 
 std::string fractalumeCommand();
 std::string ourPlugin();
 std::string faultyPlugin();
+// An effect with a number, a text and a file parameter (tests/support/text_parameter_plugin.cpp).
+std::string textParameterPlugin();
 
 host::Image loadPng(const std::string& path);
 void writePng(const host::Image& image, const std::string& path);

@@ -123,7 +123,8 @@ TEST_P(HostileInput, FailsWithOneLineAndWritesNothing) {
     const CommandResult result = runFractalume(arguments);
     EXPECT_EQ(result.exitStatus, c.exitStatus) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << "not one line:\n" << result.err;
-    EXPECT_EQ(result.err.rfind("fractalume: ", 0), 0u) << result.err;
+    const std::string voice = result.err.substr(0, result.err.find(": ") + 2);
+    EXPECT_TRUE(voice == "fractalume: " || voice == "fractalume " + arguments.front() + ": ") << result.err;
     const std::string says = expand(c.says, folder.root().string());
     EXPECT_NE(result.err.find(says), std::string::npos) << "does not say \"" << says << "\": " << result.err;
     EXPECT_EQ(folder.entries(), before) << "a failed run left or changed files";
@@ -199,7 +200,8 @@ TEST(HelpAnywhere, IsTheSubcommandHelp) {
                                                       {"sheet", "--tile-size", "--help"}}) {
         const CommandResult result = runFractalume(arguments);
         EXPECT_EQ(result.exitStatus, 0) << arguments[1] << ": " << result.err;
-        EXPECT_NE(result.out.find("Usage: " + arguments[0]), std::string::npos) << arguments[1] << ": " << result.out;
+        EXPECT_NE(result.out.find("Usage: fractalume " + arguments[0]), std::string::npos)
+            << arguments[1] << ": " << result.out;
         EXPECT_EQ(result.err, "");
     }
 }

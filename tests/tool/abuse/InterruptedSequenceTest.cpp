@@ -74,7 +74,7 @@ TEST_P(InterruptedWhileWriting, AFrameSequenceLeavesEveryEarlierFrameAsItWas) {
     ASSERT_TRUE(waitFor([&] { return hiddenEntries(folder) >= 20; })) << "no frames were being written";
     kill(pid, GetParam());
     EXPECT_EQ(waitForExit(pid), 130);
-    EXPECT_EQ(readFile(logs.path("err.txt")), "fractalume: interrupted; no output was written\n");
+    EXPECT_EQ(readFile(logs.path("err.txt")), "fractalume render: interrupted; no output was written\n");
     EXPECT_EQ(snapshot(folder), before);
 }
 

@@ -100,7 +100,9 @@ TEST_P(BadPresets, FailWithOneLineNamingTheFileAndTheLine) {
         const auto result = runFractalume({command, "-o", folder.path("out.png"), "--preset", path});
         EXPECT_EQ(result.exitStatus, 1) << command;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-        EXPECT_NE(result.err.find("fractalume: preset '" + path + "'" + GetParam().expected), std::string::npos)
+        EXPECT_NE(
+            result.err.find("fractalume " + std::string(command) + ": preset '" + path + "'" + GetParam().expected),
+            std::string::npos)
             << command << ": " << result.err;
         EXPECT_FALSE(std::filesystem::exists(folder.path("out.png"))) << command;
     }

@@ -175,13 +175,13 @@ TEST_P(PreviewSaveFails, WithOneLineAndThePreviewGoesOn) {
     ASSERT_TRUE(session.waitUntilShowing()) << session.errors();
 
     session.press("p");
-    const std::string line = session.waitForErrorLine("fractalume: cannot write ", 0);
+    const std::string line = session.waitForErrorLine("fractalume preview: cannot write ", 0);
     EXPECT_NE(line.find(folder + "/fractalume-preset.json"), std::string::npos) << line;
     EXPECT_NE(line.find(GetParam().reason), std::string::npos) << line;
     const std::string errors = session.errors();
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     session.press("s");
-    EXPECT_FALSE(session.waitForErrorLine("fractalume: cannot save '", 0).empty()) << session.errors();
+    EXPECT_FALSE(session.waitForErrorLine("fractalume preview: cannot save '", 0).empty()) << session.errors();
     ASSERT_EQ(session.previewWindowCount(), 1) << "the failed saves ended the preview";
 
     disk.makeRoom();

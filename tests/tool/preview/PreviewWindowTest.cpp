@@ -167,11 +167,11 @@ TEST_P(PreviewRefuses, WithOneLineAndNoWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, PreviewRefuses,
-    ::testing::Values(RefusedStart{"BadInputFile", {"-i", "BAD_FILE"}, {}, "fractalume: cannot read image '"},
+    ::testing::Values(RefusedStart{"BadInputFile", {"-i", "BAD_FILE"}, {}, "fractalume preview: cannot read image '"},
                       RefusedStart{"MissingCamera",
                                    {"-i", "/dev/video97"},
                                    {},
-                                   "fractalume: cannot open camera '/dev/video97': No such file or directory"},
+                                   "fractalume preview: cannot open camera '/dev/video97': No such file or directory"},
                       RefusedStart{"NoDisplay",
                                    {},
                                    {"DISPLAY="},

@@ -37,14 +37,23 @@ FrameSize parseFrameSize(const std::string& text) {
     return FrameSize{parseDimension(text.substr(0, x), text), parseDimension(text.substr(x + 1), text)};
 }
 
-float parseNumber(const std::string& text, const std::string& what) {
+std::optional<float> floatValueOf(const std::string& text) {
     const std::string value = trimmed(text);
+    if (value.empty())
+        return std::nullopt;
     errno = 0;
     char* end = nullptr;
-    const float number = value.empty() ? 0.0f : std::strtof(value.c_str(), &end);
-    if (value.empty() || end != value.c_str() + value.size() || errno == ERANGE || !std::isfinite(number))
-        throw usageError(what + ": '" + text + "' is not a number");
+    const float number = std::strtof(value.c_str(), &end);
+    if (end != value.c_str() + value.size() || errno == ERANGE || !std::isfinite(number))
+        return std::nullopt;
     return number;
+}
+
+float parseNumber(const std::string& text, const std::string& what) {
+    const std::optional<float> number = floatValueOf(text);
+    if (!number)
+        throw usageError(what + ": '" + text + "' is not a number");
+    return *number;
 }
 
 int parseCount(const std::string& text, const std::string& what) {

@@ -2,6 +2,7 @@
 // NAME=FROM:TO ramps, GL profile names. Each parser throws a usage CommandError naming what is wrong.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "host/GlContext.h"
@@ -26,6 +27,9 @@ struct ParameterRamp {
 
 FrameSize parseFrameSize(const std::string& text);
 float parseNumber(const std::string& text, const std::string& what);
+// The float a decimal text stands for; nothing for text that is not one number or for a value a
+// float cannot hold (infinite, NaN, beyond about 3.4e38, or so small it would become 0).
+std::optional<float> floatValueOf(const std::string& text);
 // A count of at least 1 in plain decimal digits: no sign, no hex, no exponent, not empty.
 int parseCount(const std::string& text, const std::string& what);
 // A frame rate from 0.01 (a frame every 100 s) to 1000 frames a second.

@@ -1,5 +1,6 @@
 // The one kind of failure the command reports to a person: a single line naming the problem.
-// Thrown anywhere below main and turned into "fractalume: <message>" plus an exit status there.
+// Thrown anywhere below main and turned into "fractalume render: <message>" (the subcommand's name,
+// CommandVoice.h) plus an exit status there.
 #pragma once
 
 #include <stdexcept>

@@ -7,8 +7,12 @@
 
 namespace fractalume::tool {
 
-ProgressReport::ProgressReport(std::optional<int> totalFrames)
-    : total_(totalFrames), terminal_(isatty(STDERR_FILENO) == 1), start_(Clock::now()), lastDrawn_(start_) {}
+ProgressReport::ProgressReport(std::optional<int> totalFrames, bool estimated)
+    : total_(totalFrames),
+      estimated_(estimated),
+      terminal_(isatty(STDERR_FILENO) == 1),
+      start_(Clock::now()),
+      lastDrawn_(start_) {}
 
 void ProgressReport::frameDone(int framesDone) {
     if (!terminal_)
@@ -26,9 +30,9 @@ void ProgressReport::frameDone(int framesDone) {
         const int filled = std::min(kWidth, framesDone * kWidth / *total_);
         std::string bar(static_cast<size_t>(filled), '#');
         bar.append(static_cast<size_t>(kWidth - filled), '.');
-        const double left = fps > 0 ? (*total_ - framesDone) / fps : 0.0;
-        std::snprintf(line, sizeof line, "\r[%s] frame %d/%d  %.1f fps  %d:%02d left ", bar.c_str(), framesDone,
-                      *total_, fps, static_cast<int>(left) / 60, static_cast<int>(left) % 60);
+        const double left = fps > 0 ? std::max(0, *total_ - framesDone) / fps : 0.0;
+        std::snprintf(line, sizeof line, "\r[%s] frame %d/%s%d  %.1f fps  %d:%02d left ", bar.c_str(), framesDone,
+                      estimated_ ? "~" : "", *total_, fps, static_cast<int>(left) / 60, static_cast<int>(left) % 60);
     } else {
         std::snprintf(line, sizeof line, "\rframe %d  %.1f fps ", framesDone, fps);
     }

@@ -11,7 +11,8 @@ namespace fractalume::tool {
 
 class ProgressReport {
 public:
-    explicit ProgressReport(std::optional<int> totalFrames);
+    // estimated: the total is a guess (from a video's duration), shown as "~90".
+    explicit ProgressReport(std::optional<int> totalFrames, bool estimated = false);
     void frameDone(int framesDone);
     // "rendered 60 frames (1280x720) in 2.3 s, 26.1 fps: out/demo.mp4"
     void finish(int frames, const std::string& what);
@@ -19,6 +20,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     std::optional<int> total_;
+    bool estimated_ = false;
     bool terminal_ = false;
     Clock::time_point start_, lastDrawn_;
     bool drawn_ = false;

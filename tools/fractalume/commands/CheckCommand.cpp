@@ -20,10 +20,12 @@
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/commands/CheckReport.h"
 #include "tools/fractalume/commands/Commands.h"
 #include "tools/fractalume/context/OpenContext.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
+#include "tools/fractalume/effect/PluginLocation.h"
 #include "tools/fractalume/effect/PluginLog.h"
 
 namespace fractalume::tool {
@@ -338,7 +340,7 @@ void checkInContext(const host::PluginLibrary& library, const std::vector<Probed
 int runCheck(const CheckOptions& options) {
     auto library = host::PluginLibrary::open(options.plugin);
     if (!library)
-        throw CommandError(library.error());
+        throw CommandError(whyPluginDidNotLoad(options.plugin, library.error()));
     listenToPluginLog(*library);
     CheckReport report;
     report.record(true, "load",
@@ -374,9 +376,16 @@ void addCheckCommand(CLI::App& app, CommandRun& run) {
     };
     auto arguments = std::make_shared<Arguments>();
     auto* command = app.add_subcommand("check", "Conformance run of any FFGL 2 effect plugin");
-    command->add_option("plugin", arguments->options.plugin, "the plugin .so")->required();
-    command->add_option("--profile", arguments->profile,
-                        "run the GL checks in this profile only: compat or core (default: both)");
+    command->footer(helpExamples(
+        {"fractalume check build/QIRVFractalume.so", "fractalume check --plugin Other.so --profile core"}));
+    // The plugin is the one word check takes; --plugin is taken too, as every other subcommand takes it.
+    command->add_option("plugin,--plugin", arguments->options.plugin, "the FFGL plugin (.so) to check")
+        ->required()
+        ->type_name("FILE");
+    command
+        ->add_option("--profile", arguments->profile,
+                     "run the GL checks in this profile only: compat or core (default: both)")
+        ->type_name("compat|core");
     command->callback([arguments, &run] {
         run = [arguments] {
             if (!arguments->profile.empty())

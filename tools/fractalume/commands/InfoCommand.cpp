@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/commands/Commands.h"
 #include "tools/fractalume/context/OpenContext.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
@@ -45,21 +46,36 @@ int runInfo(const InfoOptions& options) {
 
     std::printf("\n%zu parameters\n", plugin.parameters().size());
     std::printf("%5s  %-20s %-10s %8s  %-15s %s\n", "index", "name", "type", "default", "range", "display");
+    bool anyWithoutNumber = false;
     for (const auto& parameter : plugin.parameters()) {
         char range[32] = "-";
-        if (parameter.range)
+        if (parameter.range && takesNumber(parameter))
             std::snprintf(range, sizeof range, "%g to %g", parameter.minimum(), parameter.maximum());
-        const std::string display = instance ? instance->parameterDisplay(parameter.index).value_or("") : "";
-        std::printf("%5u  %-20s %-10s %8.3f  %-15s %s\n", parameter.index, parameter.displayName.c_str(),
-                    parameterTypeName(parameter.type).c_str(), parameter.defaultValue, range, display.c_str());
+        char defaultText[32];
+        std::snprintf(defaultText, sizeof defaultText, "%8.3f", parameter.defaultValue);
+        std::string shownDefault = defaultText;
+        std::string display = instance ? instance->parameterDisplay(parameter.index).value_or("") : "";
+        if (!takesNumber(parameter)) {
+            anyWithoutNumber = true;
+            shownDefault = parameter.defaultText ? "\"" + printable(*parameter.defaultText, 30) + "\"" : "-";
+            display = "(not in sheets or panels)";
+        }
+        std::printf("%5u  %-20s %-10s %8s  %-15s %s\n", parameter.index, parameter.displayName.c_str(),
+                    parameterTypeName(parameter.type).c_str(), shownDefault.c_str(), range, display.c_str());
     }
+    if (anyWithoutNumber)
+        std::printf(
+            "\nParameters that take no number (text, file, buffer) keep the plugin's own value in render, "
+            "sheet and preview.\n");
     return kExitOk;
 }
 
 void addInfoCommand(CLI::App& app, CommandRun& run) {
     auto options = std::make_shared<InfoOptions>();
     auto* command = app.add_subcommand("info", "Show the plugin's identity, capabilities and parameters");
-    command->add_option("--plugin", options->plugin, "FFGL plugin (.so); default: the Fractalume plugin");
+    command->footer(helpExamples({"fractalume info", "fractalume info --plugin other/Effect.so"}));
+    command->add_option("--plugin", options->plugin, "FFGL plugin (.so); default: the Fractalume plugin")
+        ->type_name("FILE");
     command->callback([options, &run] { run = [options] { return runInfo(*options); }; });
 }
 

@@ -25,6 +25,7 @@
 #include "host/TestCard.h"
 #include "host/TextureTransfer.h"
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/commands/Commands.h"
 #include "tools/fractalume/commands/SharedOptions.h"
 #include "tools/fractalume/context/SizeLimits.h"
@@ -155,7 +156,7 @@ private:
                 throw CommandError(saved.error());
             std::printf("saved %s (frame %d)\n", name.c_str(), still.frame);
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "fractalume: cannot save '%s': %s\n", name.c_str(), error.what());
+            std::fprintf(stderr, "%s: cannot save '%s': %s\n", commandName().c_str(), name.c_str(), error.what());
         }
         std::fflush(stdout);
     }
@@ -208,11 +209,15 @@ int runPreview(const PreviewOptions& options) {
     std::vector<float> values;
     for (const auto& parameter : plugin.parameters())
         values.push_back(parameter.defaultValue);
-    for (const auto& [index, value] : settings)
-        values[index] = value;
+    for (const auto& setting : settings)
+        values[setting.index] = setting.value;
     RunningEffect effect(plugin, renderSize, kEffectFramesPerSecond);
-    for (FFUInt32 index = 0; index < values.size(); ++index)
-        effect.setParameter(index, values[index]);
+    for (const auto& parameter : plugin.parameters())
+        if (takesNumber(parameter))
+            effect.setParameter(parameter.index, values[parameter.index]);
+    for (const auto& setting : settings)
+        plugin.warnIfOutOfRange(setting.index, setting.value, setting.source,
+                                effect.instance().getParameter(setting.index));
     const auto makeTarget = [](FrameSize size) {
         auto target = host::Framebuffer::create(size.width, size.height);
         if (!target)
@@ -275,7 +280,7 @@ int runPreview(const PreviewOptions& options) {
                     std::printf("saved preset %s\n", name.c_str());
                 } catch (const std::exception& error) {
                     takenNames.erase(name);
-                    std::fprintf(stderr, "fractalume: %s\n", error.what());
+                    std::fprintf(stderr, "%s: %s\n", commandName().c_str(), error.what());
                 }
                 std::fflush(stdout);
                 break;
@@ -378,17 +383,23 @@ void addPreviewCommand(CLI::App& app, CommandRun& run) {
     auto arguments = std::make_shared<Arguments>();
     PreviewOptions& options = arguments->options;
     auto* command = app.add_subcommand("preview", "Play the effect live in a window, a slider per parameter");
-    command->add_option("-i,--input", options.input,
-                        "still, sequence, video (looped) or camera (/dev/videoN); default: a test card");
+    command->footer(helpExamples({"fractalume preview", "fractalume preview -i clip.mp4 --preset look.json",
+                                  "fractalume preview -i /dev/video0 --fullscreen"}));
+    command
+        ->add_option("-i,--input", options.input,
+                     "still, sequence, video (looped) or camera (/dev/videoN); default: a test card")
+        ->type_name("FILE");
     addPluginOption(*command, options.plugin);
-    command->add_option("--size", arguments->size,
-                        "WIDTHxHEIGHT rendered, fitted into the window (default: the input's), or "
-                        "'window': the window's own, resized with it");
+    command
+        ->add_option("--size", arguments->size,
+                     "WIDTHxHEIGHT rendered, fitted into the window (default: the input's), or "
+                     "'window': the window's own, resized with it")
+        ->type_name("WxH");
     addProfileOption(*command, arguments->profile);
-    command->add_option("--preset", options.preset, "JSON file of parameter values");
+    command->add_option("--preset", options.preset, "JSON file of parameter values")->type_name("FILE");
     addSettingOption(*command, arguments->settings);
     command->add_flag("--fullscreen", options.fullScreen, "start full screen (on the primary monitor)");
-    command->add_option("--monitor", options.monitor, "monitor for full screen: 0 is the primary");
+    command->add_option("--monitor", options.monitor, "monitor for full screen: 0 is the primary")->type_name("N");
     command->add_flag("--offscreen", options.offscreen,
                       "everything but showing the window (for tests); a private Xvfb when there is no display");
     command->callback([arguments, &run] {

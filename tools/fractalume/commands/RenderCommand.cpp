@@ -8,6 +8,7 @@
 
 #include "host/Texture.h"
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/cli/ProgressReport.h"
 #include "tools/fractalume/commands/Commands.h"
 #include "tools/fractalume/commands/SharedOptions.h"
@@ -44,7 +45,7 @@ int runRender(const RenderOptions& options) {
     const std::vector<ResolvedSetting> settings = resolveSettings(plugin, options.preset, options.settings);
     std::vector<ResolvedRamp> ramps;
     for (const auto& ramp : options.ramps)
-        ramps.push_back({plugin.findParameter(ramp.name), ramp.from, ramp.to});
+        ramps.push_back({plugin.findNumberParameter(ramp.name, "--animate"), ramp.from, ramp.to});
 
     installInterruptHandlers();
     host::GlContext context = openGlContext(options.profile);
@@ -57,9 +58,14 @@ int runRender(const RenderOptions& options) {
         [&context](FrameSize inputSize, const std::string& file) { requireRenderableSize(context, inputSize, file); });
     const FrameSize size = options.size.value_or(source->size());
 
+    // A count worked out from a video's duration is only an estimate: every frame the decoder
+    // delivers is rendered, and the estimate only paces the progress bar and the ramps.
+    const bool estimated = !options.frames && !source->isStill() && source->frameCountIsEstimate();
     const std::optional<int> frameCount = options.frames      ? options.frames
                                           : source->isStill() ? std::optional<int>(kDefaultStillFrames)
+                                          : estimated         ? std::nullopt
                                                               : source->frameCount();
+    const std::optional<int> expectedFrames = estimated ? source->frameCount() : frameCount;
     const double fps =
         options.fps.value_or(source->framesPerSecond() > 0 ? source->framesPerSecond() : kEffectFramesPerSecond);
 
@@ -71,11 +77,22 @@ int runRender(const RenderOptions& options) {
     std::unique_ptr<FrameSink> sink = openFrameSink(plan, stream);
 
     RunningEffect effect(plugin, size, fps);
-    for (const auto& [index, value] : settings)
-        effect.setParameter(index, value);
+    for (const auto& setting : settings) {
+        effect.setParameter(setting.index, setting.value);
+        plugin.warnIfOutOfRange(setting.index, setting.value, setting.source,
+                                effect.instance().getParameter(setting.index));
+    }
+    // Each end of a ramp is sent once before the first frame, so that the plugin's answer to an
+    // end outside the range can be told; the first frame sets the ramp's own start.
+    for (const auto& ramp : ramps) {
+        for (const float end : {ramp.from, ramp.to}) {
+            effect.setParameter(ramp.index, end);
+            plugin.warnIfOutOfRange(ramp.index, end, "--animate", effect.instance().getParameter(ramp.index));
+        }
+    }
 
     AsyncReadback readback(size.width, size.height);
-    ProgressReport progress(frameCount);
+    ProgressReport progress(expectedFrames, estimated);
     // A single picture is read back once, at the last frame, when the count is known.
     const bool everyFrame = plan.kind != OutputKind::LastFrame || !frameCount;
     int written = 0;
@@ -94,7 +111,7 @@ int runRender(const RenderOptions& options) {
             effect.uploadInput(picture);
         }
         if (!ramps.empty()) {
-            const int last = frameCount.value_or(frame + 1) - 1;
+            const int last = std::max(expectedFrames.value_or(frame + 1), frame + 1) - 1;
             const float t = last > 0 ? std::min(1.0f, static_cast<float>(frame) / static_cast<float>(last)) : 0.0f;
             for (const auto& ramp : ramps)
                 effect.setParameter(ramp.index, ramp.from + (ramp.to - ramp.from) * t);
@@ -132,25 +149,41 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
     auto arguments = std::make_shared<Arguments>();
     RenderOptions& options = arguments->options;
     auto* command = app.add_subcommand("render", "Run frames through the effect into an image, sequence or video");
-    command->add_option("-i,--input", options.input,
-                        "PNG/JPEG still, numbered sequence (frames/%04d.png) or video; default: a test card");
+    command->footer(
+        helpExamples({"fractalume render -o card.png --size 640x360 --set \"Cell Spin=0.4\"",
+                      "fractalume render -i clip.mp4 -o clip-fx.mp4 --animate \"Hue=0:0.5\"",
+                      "fractalume render -i photo.jpg -o frames/%04d.png --frames 120 --preset look.json"}));
+    command
+        ->add_option("-i,--input", options.input,
+                     "PNG/JPEG still, numbered sequence (frames/%04d.png) or video; default: a test card")
+        ->type_name("FILE");
     command
         ->add_option("-o,--output", options.output,
                      "out.png (last frame), frames/%04d.png, or a video: .mp4, .mov, .mkv, .webm or .gif")
-        ->required();
-    command->add_option("--size", arguments->size, "WIDTHxHEIGHT of the output (default: the input's, 1280x720)");
-    command->add_option("--frames", arguments->frames, "number of frames (default: all, or 60 for a still)");
-    command->add_option("--fps", arguments->fps,
-                        "frame rate of a video output, 0.01 to 1000 (default: the input's, or 30)");
-    command->add_option("--quality", arguments->quality,
-                        "constant quality (CRF) of a video, 0 best to 51 smallest (default: 26 for .mp4/.mov/.mkv, "
-                        "32 for .webm)");
-    command->add_option("--preset", options.preset, "JSON file of parameter values (as preview's 'p' saves)");
+        ->required()
+        ->type_name("FILE");
+    command->add_option("--size", arguments->size, "WIDTHxHEIGHT of the output (default: the input's, 1280x720)")
+        ->type_name("WxH");
+    command->add_option("--frames", arguments->frames, "number of frames (default: all, or 60 for a still)")
+        ->type_name("N");
+    command
+        ->add_option("--fps", arguments->fps,
+                     "frame rate of a video output, 0.01 to 1000 (default: the input's, or 30)")
+        ->type_name("FPS");
+    command
+        ->add_option("--quality", arguments->quality,
+                     "constant quality (CRF) of a video, 0 best to 51 smallest (default: 26 for .mp4/.mov/.mkv, "
+                     "32 for .webm)")
+        ->type_name("N");
+    command->add_option("--preset", options.preset, "JSON file of parameter values (as preview's 'p' saves)")
+        ->type_name("FILE");
     addSettingOption(*command, arguments->settings);
     command->add_option("--animate", arguments->ramps, "NAME=FROM:TO: ramp a parameter over the frames")
-        ->allow_extra_args(false);
+        ->allow_extra_args(false)
+        ->type_name("NAME=FROM:TO");
     command->add_option("--encoder-threads", options.encoderThreads, "PNG encoder threads (default: automatic)")
-        ->group("");
+        ->group("")
+        ->type_name("N");
     addPluginOption(*command, options.plugin);
     addProfileOption(*command, arguments->profile);
     command->callback([arguments, command, &run] {

@@ -5,16 +5,21 @@
 namespace fractalume::tool {
 
 void addPluginOption(CLI::App& command, std::string& plugin) {
-    command.add_option("--plugin", plugin, "FFGL effect plugin (.so); default: the Fractalume plugin");
+    command.add_option("--plugin", plugin, "FFGL effect plugin (.so); default: the Fractalume plugin")
+        ->type_name("FILE");
 }
 
 void addProfileOption(CLI::App& command, std::string& profile) {
-    command.add_option("--profile", profile,
-                       "GL context: compat (compatibility profile, the default) or core (4.1 core profile)");
+    command
+        .add_option("--profile", profile,
+                    "GL context: compat (compatibility profile, the default) or core (4.1 core profile)")
+        ->type_name("compat|core");
 }
 
 void addSettingOption(CLI::App& command, std::vector<std::string>& settings) {
-    command.add_option("--set", settings, "NAME=VALUE: a parameter by display name or index")->allow_extra_args(false);
+    command.add_option("--set", settings, "NAME=VALUE: a parameter by display name or index")
+        ->allow_extra_args(false)
+        ->type_name("NAME=VALUE");
 }
 
 }  // namespace fractalume::tool

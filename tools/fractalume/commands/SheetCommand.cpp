@@ -13,6 +13,7 @@
 #include "host/PngWriter.h"
 #include "host/TextureTransfer.h"
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/cli/TextCase.h"
 #include "tools/fractalume/commands/Commands.h"
 #include "tools/fractalume/commands/SharedOptions.h"
@@ -83,11 +84,16 @@ int runSheet(const SheetOptions& options) {
     const OutputPlan plan = planOutput(output, options.input);
     const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
     plugin.requireEffect();
-    if (plugin.parameters().empty())
-        throw CommandError("'" + plugin.path() + "' has no parameters to show");
+    // Text and file parameters take no number to set across a row: they are left out.
+    std::vector<Parameter> shown;
+    for (const auto& parameter : plugin.parameters())
+        if (takesNumber(parameter))
+            shown.push_back(parameter);
+    if (shown.empty())
+        throw CommandError("'" + plugin.path() + "' has no number parameters to show");
 
     const FrameSize tileSize = options.tileSize;
-    requireSheetFits(tileSize, static_cast<int>(plugin.parameters().size()),
+    requireSheetFits(tileSize, static_cast<int>(shown.size()),
                      std::to_string(tileSize.width) + "x" + std::to_string(tileSize.height));
     const std::vector<ResolvedSetting> base = resolveSettings(plugin, options.preset, {});
     installInterruptHandlers();
@@ -107,11 +113,12 @@ int runSheet(const SheetOptions& options) {
     const int cellWidth = tileSize.width + kGap;
     // Each row has a line for the tile labels and one for its companions' caption.
     const int cellHeight = tileSize.height + 2 * kLabelHeight + kGap;
-    const int rows = static_cast<int>(plugin.parameters().size());
+    const int rows = static_cast<int>(shown.size());
     host::Image sheet(kGap + kColumns * cellWidth, kGap + rows * cellHeight, kBackground);
-    for (const auto& parameter : plugin.parameters()) {
+    for (int row = 0; row < rows; ++row) {
+        const Parameter& parameter = shown[static_cast<size_t>(row)];
         const std::vector<CompanionSetting> companions = sheetCompanionsFor(plugin, parameter);
-        const int rowTop = kGap + static_cast<int>(parameter.index) * cellHeight;
+        const int rowTop = kGap + row * cellHeight;
         drawLabel(sheet, kGap + 1, rowTop + tileSize.height + kLabelHeight + 1, companionCaption(companions),
                   kLabelColour);
         for (int column = 0; column < kColumns; ++column) {
@@ -119,12 +126,19 @@ int runSheet(const SheetOptions& options) {
             const float value = kColumnValues[column];
             RunningEffect tile(plugin, tileSize, kEffectFramesPerSecond);
             tile.uploadInput(picture);
-            for (const auto& [index, baseValue] : base)
-                tile.setParameter(index, baseValue);
+            for (const auto& setting : base)
+                tile.setParameter(setting.index, setting.value);
+            if (row == 0 && column == 0) {
+                for (const auto& setting : base)
+                    plugin.warnIfOutOfRange(setting.index, setting.value, setting.source,
+                                            tile.instance().getParameter(setting.index));
+            }
             for (const CompanionSetting& companion : companions)
                 tile.setParameter(companion.index, companion.value);
             tile.setParameter(parameter.index, value);
             for (int frame = 0; frame < options.frames; ++frame) {
+                // A tile may take many frames (--frames is up to 999999999): a stop is looked
+                // for at each.
                 throwIfInterrupted();
                 tile.renderFrame(target->name());
             }
@@ -157,12 +171,19 @@ void addSheetCommand(CLI::App& app, CommandRun& run) {
     auto arguments = std::make_shared<Arguments>();
     SheetOptions& options = arguments->options;
     auto* command = app.add_subcommand("sheet", "One picture of what every parameter does");
-    command->add_option("-o,--output", options.output, "the sheet, a .png")->required();
-    command->add_option("-i,--input", options.input, "input picture or video (default: a test card)");
+    command->footer(
+        helpExamples({"fractalume sheet -o sheet.png",
+                      "fractalume sheet -i photo.jpg -o sheet.png --tile-size 320x180 --preset look.json"}));
+    command->add_option("-o,--output", options.output, "the sheet, a .png")->required()->type_name("FILE");
+    command->add_option("-i,--input", options.input, "input picture or video (default: a test card)")
+        ->type_name("FILE");
     addPluginOption(*command, options.plugin);
-    command->add_option("--preset", options.preset, "parameter values of every tile but the row's own");
-    command->add_option("--tile-size", arguments->tileSize, "WIDTHxHEIGHT of each tile (default 160x90)");
-    command->add_option("--frames", arguments->frames, "frames rendered before each tile is taken (default 30)");
+    command->add_option("--preset", options.preset, "parameter values of every tile but the row's own")
+        ->type_name("FILE");
+    command->add_option("--tile-size", arguments->tileSize, "WIDTHxHEIGHT of each tile (default 160x90)")
+        ->type_name("WxH");
+    command->add_option("--frames", arguments->frames, "frames rendered before each tile is taken (default 30)")
+        ->type_name("N");
     addProfileOption(*command, arguments->profile);
     command->callback([arguments, command, &run] {
         run = [arguments, command] {

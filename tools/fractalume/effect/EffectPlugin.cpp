@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/CommandVoice.h"
+#include "tools/fractalume/cli/NearestName.h"
 #include "tools/fractalume/cli/TextCase.h"
+#include "tools/fractalume/effect/PluginLocation.h"
 #include "tools/fractalume/effect/PluginLog.h"
 
 namespace fractalume::tool {
@@ -19,7 +24,17 @@ std::string normalised(const std::string& text) {
     return lowercase(text.substr(first, last - first + 1));
 }
 
+std::string shortNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
 }  // namespace
+
+bool takesNumber(const Parameter& parameter) {
+    return !host::isPointerValuedType(parameter.type);
+}
 
 std::string pluginTypeName(FFUInt32 type) {
     switch (type) {
@@ -78,7 +93,7 @@ std::string parameterTypeName(FFUInt32 type) {
 EffectPlugin EffectPlugin::load(const std::string& path) {
     auto host = host::PluginHost::open(path);
     if (!host)
-        throw CommandError(host.error());
+        throw CommandError(whyPluginDidNotLoad(path, host.error()));
     listenToPluginLog(host->library());
     return EffectPlugin(std::move(host).value());
 }
@@ -104,12 +119,51 @@ FFUInt32 EffectPlugin::findParameter(const std::string& nameOrIndex) const {
         throw usageError("parameter index " + wanted + " is out of range: '" + path() + "' has " +
                          std::to_string(parameters().size()) + " parameters");
     }
+    if (parameters().empty())
+        throw usageError("unknown parameter '" + printable(nameOrIndex) + "': the plugin has no parameters");
+    std::vector<std::string> names;
+    for (const auto& parameter : parameters())
+        names.push_back(parameter.displayName);
+    const std::string nearest = nearestName(normalised(nameOrIndex), names);
+    throw usageError("unknown parameter '" + printable(nameOrIndex) + "'; " +
+                     (nearest.empty() ? "" : "did you mean '" + nearest + "'? ") + "valid names: " + parameterNames());
+}
+
+FFUInt32 EffectPlugin::findNumberParameter(const std::string& nameOrIndex, const std::string& option) const {
+    const FFUInt32 index = findParameter(nameOrIndex);
+    const Parameter& parameter = parameters()[index];
+    if (!takesNumber(parameter))
+        throw usageError(option + " '" + parameter.displayName + "': it is a " + parameterTypeName(parameter.type) +
+                         " parameter, which takes no number; the command leaves it at the plugin's own value");
+    return index;
+}
+
+std::string EffectPlugin::parameterNames() const {
     std::string names;
     for (const auto& parameter : parameters())
         names += (names.empty() ? "" : ", ") + parameter.displayName;
-    if (names.empty())
-        throw usageError("unknown parameter '" + nameOrIndex + "': the plugin has no parameters");
-    throw usageError("unknown parameter '" + nameOrIndex + "'; valid names: " + names);
+    return names;
+}
+
+void EffectPlugin::warnIfOutOfRange(FFUInt32 index, float value, const std::string& source,
+                                    std::optional<float> kept) const {
+    const Parameter& parameter = parameters()[index];
+    const float minimum = parameter.minimum();
+    const float maximum = parameter.maximum();
+    if (value >= minimum && value <= maximum)
+        return;
+    std::string outcome = "it is sent to the plugin unchanged, as a host sends it";
+    const auto bitsOf = [](float number) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &number, sizeof bits);
+        return bits;
+    };
+    if (kept && bitsOf(*kept) == bitsOf(value))
+        outcome += ", and the plugin keeps it as it is, unclamped";
+    else if (kept)
+        outcome += ", and the plugin keeps " + shortNumber(*kept) + " instead";
+    warn(source + ": '" + parameter.displayName + "' " + shortNumber(value) + " is outside its range " +
+         shortNumber(minimum) + " to " + shortNumber(maximum) + "; " + outcome);
 }
 
 void EffectPlugin::requireEffect() const {
@@ -119,6 +173,12 @@ void EffectPlugin::requireEffect() const {
                            " plugin; this command runs effect plugins");
     if (host_.capabilities().maximumInputFrames < 1)
         throw CommandError("'" + path() + "' takes no input frame");
+}
+
+void EffectPlugin::sendValue(host::PluginInstance& instance, FFUInt32 index, float value) const {
+    if (instance.setParameter(index, value) != FF_SUCCESS)
+        throw CommandError("the plugin refused the value " + std::to_string(value) + " for '" +
+                           parameters()[index].displayName + "'");
 }
 
 host::PluginInstance EffectPlugin::instantiate(int width, int height) const {

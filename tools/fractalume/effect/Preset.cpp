@@ -4,18 +4,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 
 #include "host/AtomicFile.h"
 #include "host/PluginDescription.h"
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/CommandVoice.h"
 
 namespace fractalume::tool {
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 // Presets are a few hundred bytes; anything far larger is not one.
 constexpr std::streamoff kMaxPresetBytes = 1 << 20;
@@ -25,20 +30,23 @@ int lineAtByte(const std::string& text, std::size_t byte) {
     return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(byte), '\n'));
 }
 
-// The line of `"key":` in the text; json parsing keeps no positions. 0 when it cannot be found
-// (a key written with escapes the parser undid).
+bool isJsonSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The line of `"key":` in the text, found by plain search (the JSON library keeps no positions):
+// the key as JSON writes it, then blanks, then the colon. 0 when it cannot be found (a key
+// written with escapes the parser undid).
 int lineOfKey(const std::string& text, const std::string& key) {
-    const std::string quoted = nlohmann::json(key).dump();
-    std::string pattern;
-    for (char c : quoted) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
-            pattern += '\\';
-        pattern += c;
+    const std::string quoted = Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+    for (std::size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at + 1)) {
+        std::size_t after = at + quoted.size();
+        while (after < text.size() && isJsonSpace(text[after]))
+            ++after;
+        if (after < text.size() && text[after] == ':')
+            return lineAtByte(text, at);
     }
-    std::smatch match;
-    if (!std::regex_search(text, match, std::regex(pattern + "\\s*:")))
-        return 0;
-    return lineAtByte(text, static_cast<std::size_t>(match.position(0)));
+    return 0;
 }
 
 std::string where(const std::string& path, int line) {
@@ -66,28 +74,63 @@ std::string readWholeFile(const std::string& path) {
     return contents.str();
 }
 
-std::string validNames(const EffectPlugin& plugin) {
-    std::string names;
-    for (const auto& parameter : plugin.parameters())
-        names += (names.empty() ? "" : ", ") + parameter.displayName;
-    return names;
+// The library's own tree builder, which also keeps the byte at which parsing failed: its
+// exceptions carry a position only for syntax errors, not for a number out of range (1e400).
+class PositionedParser : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    explicit PositionedParser(Json& root) : json_sax_dom_parser(root, false) {}
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+        failedAt = position;
+        reason = error.what();
+        json_sax_dom_parser::parse_error(position, token, error);
+        return false;
+    }
+    std::size_t failedAt = 0;
+    std::string reason;
+};
+
+Json parseDocument(const std::string& path, const std::string& text) {
+    // The parser takes a NUL for the end of the text, so whatever follows one would be ignored.
+    if (const auto nul = text.find('\0'); nul != std::string::npos)
+        throw CommandError(where(path, lineAtByte(text, nul)) + ": not valid JSON: a NUL byte in the text");
+    Json document;
+    PositionedParser parser(document);
+    if (!Json::sax_parse(text, &parser) || parser.is_errored()) {
+        // The library's message starts with its own code and position; keep what it says after.
+        std::string what = parser.reason;
+        const auto reason = what.find("] ");
+        what = reason == std::string::npos ? "not JSON" : what.substr(reason + 2);
+        if (const auto said = what.find(": "); what.rfind("parse error", 0) == 0 && said != std::string::npos)
+            what = what.substr(said + 2);
+        throw CommandError(where(path, lineAtByte(text, parser.failedAt == 0 ? 0 : parser.failedAt - 1)) +
+                           ": not valid JSON: " + printable(what));
+    }
+    return document;
+}
+
+// The number as --set would take it: a finite value that a float holds.
+std::optional<float> floatOfJsonNumber(const Json& value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value.get<double>());
+    return floatValueOf(text);
+}
+
+// The shortest decimal that reads back as this float, as a JSON number.
+Json shortestNumber(float value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    const double shortest = std::strtod(std::string(text, written.ptr).c_str(), nullptr);
+    // The reader goes through a double; where that rounds to another float, the float's exact
+    // value as a double reads back exactly.
+    return static_cast<float>(shortest) == value ? Json(shortest) : Json(static_cast<double>(value));
 }
 
 }  // namespace
 
 std::vector<ResolvedSetting> readPreset(const std::string& path, const EffectPlugin& plugin) {
     const std::string text = readWholeFile(path);
-    nlohmann::ordered_json document;
-    try {
-        document = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
-        // The library's message starts with its own code and position; keep what it says after.
-        std::string what = error.what();
-        const auto reason = what.find(": ", what.find("parse error"));
-        what = reason == std::string::npos ? "not JSON" : what.substr(reason + 2);
-        throw CommandError(where(path, lineAtByte(text, error.byte == 0 ? 0 : error.byte - 1)) +
-                           ": not valid JSON: " + what);
-    }
+    const Json document = parseDocument(path, text);
     if (!document.is_object() || !document.contains("parameters"))
         throw CommandError(where(path, 0) + ": not a preset (no \"parameters\" object)");
     const auto& parameters = document["parameters"];
@@ -97,22 +140,44 @@ std::vector<ResolvedSetting> readPreset(const std::string& path, const EffectPlu
 
     std::vector<ResolvedSetting> settings;
     for (const auto& [name, value] : parameters.items()) {
+        const std::string at = where(path, lineOfKey(text, name));
         const Parameter* parameter = plugin.parameterNamed(name);
-        if (!parameter)
-            throw CommandError(where(path, lineOfKey(text, name)) + ": unknown parameter '" + name +
-                               "'; valid names: " + validNames(plugin));
+        if (!parameter) {
+            try {
+                plugin.findParameter(name);
+            } catch (const CommandError& unknown) {
+                throw CommandError(at + ": " + unknown.what());
+            }
+            // An index is a name on the command line only.
+            throw CommandError(at + ": unknown parameter '" + printable(name) +
+                               "'; valid names: " + plugin.parameterNames());
+        }
+        if (!takesNumber(*parameter))
+            throw CommandError(at + ": '" + parameter->displayName + "' is a " + parameterTypeName(parameter->type) +
+                               " parameter, which takes no number");
         if (!value.is_number())
-            throw CommandError(where(path, lineOfKey(text, name)) + ": the value of '" + name + "' is not a number");
-        settings.emplace_back(parameter->index, value.get<float>());
+            throw CommandError(at + ": the value of '" + parameter->displayName + "' is not a number");
+        const std::optional<float> number = floatOfJsonNumber(value);
+        if (!number)
+            throw CommandError(at + ": the value of '" + parameter->displayName + "', " + value.dump() +
+                               ", is not a number a float can hold (as --set takes)");
+        settings.push_back({parameter->index, *number, where(path, 0)});
     }
     return settings;
 }
 
 void writePreset(const std::string& path, const EffectPlugin& plugin, const std::vector<float>& values) {
-    nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
-    for (const auto& parameter : plugin.parameters())
-        if (parameter.index < values.size())
-            parameters[parameter.displayName] = values[parameter.index];
+    Json parameters = Json::object();
+    for (const auto& parameter : plugin.parameters()) {
+        if (parameter.index >= values.size() || !takesNumber(parameter))
+            continue;
+        const float value = values[parameter.index];
+        // JSON has no infinity or NaN; a preset that could not be read back is not written.
+        if (!std::isfinite(value))
+            throw CommandError("cannot write preset '" + path + "': the value of '" + parameter.displayName +
+                               "' is not a finite number");
+        parameters[parameter.displayName] = shortestNumber(value);
+    }
     nlohmann::ordered_json document;
     document["plugin"] = host::textBeforeNul(plugin.host().identity().name);
     document["parameters"] = std::move(parameters);
@@ -133,7 +198,7 @@ std::vector<ResolvedSetting> resolveSettings(const EffectPlugin& plugin, const s
     if (!presetPath.empty())
         resolved = readPreset(presetPath, plugin);
     for (const auto& setting : settings)
-        resolved.emplace_back(plugin.findParameter(setting.name), setting.value);
+        resolved.push_back({plugin.findNumberParameter(setting.name, "--set"), setting.value, "--set"});
     return resolved;
 }
 

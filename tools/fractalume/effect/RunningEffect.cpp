@@ -30,9 +30,7 @@ RunningEffect::RunningEffect(const EffectPlugin& plugin, FrameSize size, double 
       instance_(plugin.instantiate(size.width, size.height)) {}
 
 void RunningEffect::setParameter(FFUInt32 index, float value) {
-    if (instance_.setParameter(index, value) != FF_SUCCESS)
-        throw CommandError("the plugin refused the value " + std::to_string(value) + " for '" +
-                           plugin_.parameters()[index].displayName + "'");
+    plugin_.sendValue(instance_, index, value);
 }
 
 void RunningEffect::renderFrame(GLuint framebuffer) {
@@ -57,8 +55,9 @@ void RunningEffect::resize(FrameSize size) {
 void RunningEffect::restart(const std::vector<float>& values) {
     instance_.release();
     instance_ = plugin_.instantiate(size_.width, size_.height);
-    for (FFUInt32 index = 0; index < values.size(); ++index)
-        setParameter(index, values[index]);
+    for (const auto& parameter : plugin_.parameters())
+        if (takesNumber(parameter) && parameter.index < values.size())
+            setParameter(parameter.index, values[parameter.index]);
     frames_ = 0;
 }
 

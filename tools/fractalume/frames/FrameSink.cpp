@@ -20,6 +20,7 @@
 #include "tools/fractalume/system/ChildProcess.h"
 #include "tools/fractalume/system/Interrupt.h"
 #include "tools/fractalume/system/ThreadPriority.h"
+#include "tools/fractalume/system/ThreadStart.h"
 
 namespace fractalume::tool {
 namespace {
@@ -86,24 +87,15 @@ class SequenceSink : public FrameSink {
 public:
     SequenceSink(const SequenceFileNames& pattern, int threads)
         : pattern_(pattern), queue_(static_cast<size_t>(threads) * 2) {
-        for (int i = 0; i < threads; ++i) {
-            workers_.emplace_back([this] {
-                blockInterruptSignals();
-                runCurrentThreadWhenIdle();
-                while (auto item = queue_.pop()) {
-                    try {
-                        host::AtomicFile temporary = atomicFileFor(pattern_.fileName(item->index));
-                        if (auto written = host::writePng(rowsOf(item->frame), temporary); !written)
-                            throw CommandError(written.error());
-                        PixelBufferPool::shared().giveBack(std::move(item->frame.bytes));
-                        std::lock_guard<std::mutex> lock(writtenMutex_);
-                        written_.push_back(std::move(temporary));
-                    } catch (...) {
-                        failures_.record(std::current_exception());
-                        queue_.abandon();
-                    }
-                }
-            });
+        // Workers already started are stopped and joined when a later one cannot start: a thread
+        // still joinable as the constructor fails would end the process.
+        try {
+            for (int i = 0; i < threads; ++i)
+                workers_.push_back(startThread([this] { encodeFrames(); }));
+        } catch (...) {
+            queue_.abandon();
+            join();
+            throw;
         }
     }
     ~SequenceSink() override {
@@ -132,6 +124,23 @@ public:
     }
 
 private:
+    void encodeFrames() {
+        blockInterruptSignals();
+        runCurrentThreadWhenIdle();
+        while (auto item = queue_.pop()) {
+            try {
+                host::AtomicFile temporary = atomicFileFor(pattern_.fileName(item->index));
+                if (auto written = host::writePng(rowsOf(item->frame), temporary); !written)
+                    throw CommandError(written.error());
+                PixelBufferPool::shared().giveBack(std::move(item->frame.bytes));
+                std::lock_guard<std::mutex> lock(writtenMutex_);
+                written_.push_back(std::move(temporary));
+            } catch (...) {
+                failures_.record(std::current_exception());
+                queue_.abandon();
+            }
+        }
+    }
     void join() {
         for (auto& worker : workers_)
             if (worker.joinable())
@@ -203,11 +212,17 @@ public:
         arguments.push_back(ffmpegFileName(temporary_.path()));
         encoder_ = std::make_unique<ChildProcess>(arguments, ChildProcess::Pipe::WriteToChild);
         lowerProcessPriority(encoder_->pid());
-        writer_ = std::thread([this] {
+        writer_ = startThread([this] {
             blockInterruptSignals();
             while (auto frame = queue_.pop()) {
                 if (!writeFully(encoder_->pipeDescriptor(), frame->bytes.data(), frame->bytes.size())) {
                     const int error = errno;
+                    // A write ended by an interrupt is no failure of the video: the run ends as
+                    // interrupted, which its own thread reports.
+                    if (interruptRequested()) {
+                        queue_.abandon();
+                        break;
+                    }
                     failures_.record(
                         std::make_exception_ptr(CommandError("cannot write video '" + temporary_.targetPath() +
                                                              "': " + encoderFailure(std::strerror(error)))));
@@ -219,6 +234,8 @@ public:
     }
     ~VideoSink() override {
         queue_.abandon();
+        // An encoder that was stopped or hangs would hold the writer in its write.
+        encoder_->signalKill();
         if (writer_.joinable())
             writer_.join();
         encoder_->kill();
@@ -231,7 +248,10 @@ public:
         queue_.close();
         writer_.join();
         failures_.rethrowIfAny();
+        throwIfInterrupted();
         const int status = encoder_->wait();
+        // An interrupt while ffmpeg finishes the file kills it.
+        throwIfInterrupted();
         if (status != 0)
             throw CommandError("cannot write video '" + temporary_.targetPath() +
                                "': " + encoderFailure("ffmpeg exited with status " + std::to_string(status)));

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -24,11 +25,57 @@
 #include "tools/fractalume/system/BoundedQueue.h"
 #include "tools/fractalume/system/ChildProcess.h"
 #include "tools/fractalume/system/Interrupt.h"
+#include "tools/fractalume/system/ThreadStart.h"
 
 namespace fractalume::tool {
 namespace {
 
+// What the first bytes of a picture file say it is.
+std::string kindOfImage(const std::string& start) {
+    const auto startsWith = [&](const char* signature, std::size_t length) {
+        return start.size() >= length && start.compare(0, length, signature, length) == 0;
+    };
+    if (startsWith("\x89PNG\r\n\x1a\n", 8))
+        return "PNG";
+    if (startsWith("\xff\xd8\xff", 3))
+        return "JPEG";
+    if (startsWith("GIF8", 4))
+        return "GIF";
+    if (startsWith("#?RADIANCE", 10) || startsWith("#?RGBE", 6))
+        return "Radiance HDR";
+    if (startsWith("BM", 2))
+        return "BMP";
+    if (startsWith("8BPS", 4))
+        return "Photoshop";
+    if (start.size() >= 2 && start[0] == 'P' && start[1] >= '1' && start[1] <= '7')
+        return "PNM";
+    return "";
+}
+
+// Stills are PNG or JPEG, as their names say: the decoder would take any format it knows from
+// a file of any name, some of them slowly or never ending (stb's HDR reader loops on a damaged
+// run length), so the signature is checked against the name before any byte is decoded.
+void requireImageSignature(const std::string& path) {
+    const std::string extension = lowerExtension(path);
+    const std::string claimed = extension == ".png" ? "PNG" : extension == ".jpg" || extension == ".jpeg" ? "JPEG" : "";
+    std::string start(16, '\0');
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        throw CommandError("cannot read image '" + path + "': " + std::strerror(errno));
+    start.resize(std::fread(start.data(), 1, start.size(), file));
+    std::fclose(file);
+    const std::string kind = kindOfImage(start);
+    if (!claimed.empty() && kind == claimed)
+        return;
+    const std::string what = claimed.empty() ? "named " + (extension.empty() ? "without an extension" : extension)
+                             : kind.empty()  ? "not a " + claimed + " file"
+                                             : "a " + kind + " file named " + extension;
+    throw CommandError("cannot read image '" + path + "': " + what +
+                       "; stills and frames of a sequence are read as PNG (.png) or JPEG (.jpg, .jpeg)");
+}
+
 FrameSize sizeFromHeader(const std::string& path, const InputSizeCheck& accept) {
+    requireImageSignature(path);
     const auto header = host::readImageSize(path);
     if (!header)
         throw CommandError(header.error());
@@ -168,8 +215,10 @@ public:
             requireFramesFitInMemory(native_, path);
         else
             accept(native_, path);
-        if (frames <= 0 && duration > 0 && fps_ > 0)
+        if (frames <= 0 && duration > 0 && fps_ > 0) {
             frames = static_cast<int>(std::lround(duration * fps_));
+            estimated_ = true;
+        }
         if (frames > 0)
             count_ = frames;
         hasAudio_ = !camera && !captureOutput({ffprobe, "-v", "error", "-select_streams", "a", "-show_entries",
@@ -207,11 +256,13 @@ public:
     }
     FrameSize size() const override { return size_; }
     std::optional<int> frameCount() const override { return count_; }
+    bool frameCountIsEstimate() const override { return estimated_; }
     double framesPerSecond() const override { return fps_; }
     std::string audioSource() const override { return hasAudio_ ? path_ : ""; }
 
 private:
     std::string path_;
+    bool estimated_ = false;
     FrameSize native_, size_;
     double fps_ = 0;
     std::optional<int> count_;
@@ -224,8 +275,9 @@ private:
 class ReadAheadSource : public FrameSource {
 public:
     explicit ReadAheadSource(std::unique_ptr<FrameSource> inner) : inner_(std::move(inner)), queue_(4) {
-        reader_ = std::thread([this] {
+        reader_ = startThread([this] {
             blockInterruptSignals();
+            StopRequest::watchOnThisThread(&stop_);
             try {
                 for (;;) {
                     FramePixels frame;
@@ -240,10 +292,17 @@ public:
     }
     ~ReadAheadSource() override {
         queue_.abandon();
+        // A decoder that delivers nothing would hold the reader in its read.
+        stop_.raise();
         reader_.join();
     }
     bool next(FramePixels& frame) override {
-        auto item = queue_.pop();
+        auto item = queue_.popUnlessStopped();
+        // Stopped while the reader may still be running: its failure is not ours to read yet.
+        if (!item && stopRequested()) {
+            throwIfInterrupted();
+            return false;
+        }
         if (!item) {
             if (failure_)
                 std::rethrow_exception(failure_);
@@ -254,6 +313,7 @@ public:
     }
     FrameSize size() const override { return inner_->size(); }
     std::optional<int> frameCount() const override { return inner_->frameCount(); }
+    bool frameCountIsEstimate() const override { return inner_->frameCountIsEstimate(); }
     double framesPerSecond() const override { return inner_->framesPerSecond(); }
     std::string audioSource() const override { return inner_->audioSource(); }
 
@@ -261,6 +321,7 @@ private:
     std::unique_ptr<FrameSource> inner_;
     BoundedQueue<FramePixels> queue_;
     std::exception_ptr failure_;
+    StopRequest stop_;
     std::thread reader_;
 };
 

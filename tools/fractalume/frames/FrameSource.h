@@ -27,6 +27,9 @@ public:
     virtual bool isStill() const { return false; }
     // Frames available, when known (an estimate for a video).
     virtual std::optional<int> frameCount() const { return std::nullopt; }
+    // True when frameCount() was worked out from the duration, because the container states no
+    // count (MPEG-TS, for one): the decoder may deliver more frames, or fewer.
+    virtual bool frameCountIsEstimate() const { return false; }
     // The source's own frame rate, 0 when it has none.
     virtual double framesPerSecond() const { return 0.0; }
     // The file whose audio track belongs with the frames, empty when there is none.

@@ -1,7 +1,9 @@
 // The input of a live preview: a FrameSource read on a thread of its own at the source's own
 // frame rate, a video or a sequence starting again from its first frame when it ends. The window
 // takes the newest frame when there is one and otherwise shows the last again, so a slow decoder
-// never holds up a frame of the window.
+// never holds up a frame of the window. An input that cannot be read for a while (a frame of a
+// sequence rewritten in place, a video cut while it plays) is opened again and again until it
+// reads; meanwhile the last good frame stays and the input counts as waiting.
 #pragma once
 
 #include <atomic>
@@ -15,6 +17,7 @@
 #include "tools/fractalume/cli/ArgumentValues.h"
 #include "tools/fractalume/frames/FramePixels.h"
 #include "tools/fractalume/frames/FrameSource.h"
+#include "tools/fractalume/system/Interrupt.h"
 
 namespace fractalume::tool {
 
@@ -31,7 +34,7 @@ public:
     std::optional<FramePixels> takeNewFrame();
     // A moving input whose next frame is overdue.
     bool waiting() const;
-    // Why reading stopped, once it failed; empty while it works.
+    // Why reading stopped for good, once it did; empty while it works or retries.
     std::string failure() const;
 
     // "test card", or the input as given.
@@ -60,6 +63,8 @@ private:
     std::atomic<long> framesRead_{0};
     std::atomic<int> loops_{0};
     std::atomic<bool> stopping_{false};
+    // Ends a wait of the reader on a decoder that delivers nothing.
+    StopRequest stop_;
     std::thread reader_;
 };
 

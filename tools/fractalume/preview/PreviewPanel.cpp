@@ -129,6 +129,9 @@ PanelRequests PreviewPanel::draw(const std::vector<Parameter>& parameters, const
         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_HorizontalScrollbar);
     keepInsideWindow(display.x, display.y);
     for (const Parameter& parameter : parameters) {
+        // A text or file parameter has no slider: its value is not a number.
+        if (!takesNumber(parameter))
+            continue;
         const int index = static_cast<int>(parameter.index);
         ImGui::PushID(index);
         ImGui::AlignTextToFramePadding();

@@ -2,11 +2,14 @@
 // pop blocks while it is empty and returns nothing once the queue is closed and drained.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
 #include <optional>
+
+#include "tools/fractalume/system/Interrupt.h"
 
 namespace fractalume::tool {
 
@@ -29,6 +32,22 @@ public:
     std::optional<T> pop() {
         std::unique_lock<std::mutex> lock(mutex_);
         notEmpty_.wait(lock, [&] { return closed_ || !items_.empty(); });
+        if (items_.empty())
+            return std::nullopt;
+        T item = std::move(items_.front());
+        items_.pop_front();
+        notFull_.notify_one();
+        return item;
+    }
+
+    // As pop, but also ends the wait, with nothing, once the run is interrupted or the calling
+    // thread's stop request is raised (Interrupt.h): for a consumer whose producer may be held
+    // by a helper program that delivers nothing.
+    std::optional<T> popUnlessStopped() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!notEmpty_.wait_for(lock, std::chrono::milliseconds(20), [&] { return closed_ || !items_.empty(); }))
+            if (stopRequested())
+                return std::nullopt;
         if (items_.empty())
             return std::nullopt;
         T item = std::move(items_.front());

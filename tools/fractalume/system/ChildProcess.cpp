@@ -1,9 +1,11 @@
 #include "tools/fractalume/system/ChildProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +44,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, Pipe pipe)
         throw CommandError(std::string("cannot make a pipe: ") + std::strerror(errno));
     const int childEnd = pipe == Pipe::WriteToChild ? ends[0] : ends[1];
     pipe_ = pipe == Pipe::WriteToChild ? ends[1] : ends[0];
+    // Our end never blocks: a write larger than the room in the pipe would otherwise wait for a
+    // reader that may be stopped, where no interrupt could reach it. Waits are polls (Interrupt.h).
+    fcntl(pipe_, F_SETFL, fcntl(pipe_, F_GETFL) | O_NONBLOCK);
     errors_ = std::tmpfile();
 
     posix_spawn_file_actions_t actions;
@@ -102,8 +107,24 @@ int ChildProcess::wait() {
     if (pid_ <= 0)
         return -1;
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    // A child that hangs or was stopped (SIGSTOP) would hold a plain waitpid for ever: its end
+    // is polled for beside a stop of the run (through a pidfd, which becomes readable as the
+    // child ends; a few times a second where there is none), and a stop ends it at once.
+    const int ending = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    for (;;) {
+        const pid_t ended = waitpid(pid_, &status, WNOHANG);
+        if (ended == pid_ || (ended < 0 && errno != EINTR))
+            break;
+        if (stopRequested()) {
+            ::kill(-pid_, SIGKILL);
+            while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        waitForDescriptor(ending, POLLIN, ending >= 0 ? 200 : 20);
     }
+    if (ending >= 0)
+        close(ending);
     pid_ = -1;
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
@@ -115,8 +136,18 @@ int ChildProcess::wait() {
 void ChildProcess::kill() {
     if (pid_ <= 0)
         return;
-    ::kill(pid_, SIGKILL);
-    wait();
+    signalKill();
+    closePipe();
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+}
+
+void ChildProcess::signalKill() {
+    // The whole group: a program that is a script leaves no child of its own behind.
+    if (pid_ > 0)
+        ::kill(-pid_, SIGKILL);
 }
 
 std::string ChildProcess::lastErrorLine() const {
@@ -143,9 +174,13 @@ std::string ChildProcess::lastErrorLine() const {
 bool writeFully(int descriptor, const void* data, size_t size) {
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
+        if (!waitForDescriptor(descriptor, POLLOUT)) {
+            errno = EINTR;
+            return false;
+        }
         const ssize_t written = ::write(descriptor, bytes, size);
         if (written < 0) {
-            if (errno == EINTR && !interruptRequested())
+            if ((errno == EINTR && !interruptRequested()) || errno == EAGAIN)
                 continue;
             return false;
         }
@@ -159,9 +194,11 @@ size_t readFully(int descriptor, void* data, size_t size) {
     auto* bytes = static_cast<char*>(data);
     size_t done = 0;
     while (done < size) {
+        if (!waitForDescriptor(descriptor, POLLIN))
+            break;
         const ssize_t got = ::read(descriptor, bytes + done, size - done);
         if (got < 0) {
-            if (errno == EINTR && !interruptRequested())
+            if ((errno == EINTR && !interruptRequested()) || errno == EAGAIN)
                 continue;
             break;
         }
@@ -177,8 +214,12 @@ std::string captureOutput(const std::vector<std::string>& arguments, int* exitSt
     std::string output;
     char chunk[4096];
     for (;;) {
+        if (!waitForDescriptor(child.pipeDescriptor(), POLLIN)) {
+            throwIfInterrupted();
+            break;
+        }
         const ssize_t got = ::read(child.pipeDescriptor(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR && !interruptRequested())
+        if (got < 0 && ((errno == EINTR && !interruptRequested()) || errno == EAGAIN))
             continue;
         if (got <= 0)
             break;

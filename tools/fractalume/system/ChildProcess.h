@@ -30,9 +30,13 @@ public:
     pid_t pid() const { return pid_; }
     void closePipe();
 
-    // Closes the pipe and waits; the exit status, or 128 + signal.
+    // Closes the pipe and waits; the exit status, or 128 + signal. When the run is interrupted
+    // (or this thread's stop request raised) the child is killed instead of waited for.
     int wait();
+    // Kills the child's process group and reaps the child.
     void kill();
+    // Only sends the kill, for ending a child that another thread is writing to or reading from.
+    void signalKill();
 
     // The last non-empty line the program wrote to its standard error.
     std::string lastErrorLine() const;
@@ -43,13 +47,14 @@ private:
     std::FILE* errors_ = nullptr;
 };
 
-// Writes all of the bytes; false on an error (errno set). EINTR is retried unless an interrupt
-// was requested.
+// Writes all of the bytes; false on an error (errno set), or EINTR once a stop is requested
+// (Interrupt.h), even while the reader makes no progress.
 bool writeFully(int descriptor, const void* data, size_t size);
-// Reads exactly size bytes; returns the number read before end of file or an error.
+// Reads exactly size bytes; returns the number read before end of file, an error or a stop.
 size_t readFully(int descriptor, void* data, size_t size);
 
 // Runs a program to the end and returns what it wrote to standard output; empty on failure.
+// Throws the interrupted CommandError when the run is interrupted meanwhile.
 std::string captureOutput(const std::vector<std::string>& arguments, int* exitStatus = nullptr);
 
 }  // namespace fractalume::tool
