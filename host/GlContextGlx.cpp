@@ -23,18 +23,33 @@ int countXError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// Each check answers for the requests made since the previous one, so that a refused attempt
+// does not make the next, accepted one look refused as well.
 class XErrorTrap {
 public:
     XErrorTrap() : previous_(XSetErrorHandler(countXError)) { xErrorsSeen = 0; }
     ~XErrorTrap() { XSetErrorHandler(previous_); }
     bool caught(Display* display) const {
         XSync(display, False);
-        return xErrorsSeen != 0;
+        const bool seen = xErrorsSeen != 0;
+        xErrorsSeen = 0;
+        return seen;
     }
 
 private:
     int (*previous_)(Display*, XErrorEvent*);
 };
+
+// A context the server refused may still have been handed back; it is destroyed, not dropped.
+GLXContext keepUnlessRefused(Display* display, GLXContext context, const XErrorTrap& trap) {
+    if (!trap.caught(display))
+        return context;
+    if (context) {
+        glXDestroyContext(display, context);
+        trap.caught(display);  // whatever the server says of a context it never made
+    }
+    return nullptr;
+}
 
 bool hasExtension(const char* list, const char* name) {
     if (!list)
@@ -118,15 +133,10 @@ GLXContext createCompatibilityContext(Display* display, GLXFBConfig config, PFNG
     GLXContext context = nullptr;
     if (create) {
         const int attributes[] = {GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB, None};
-        context = create(display, config, nullptr, True, attributes);
-        if (trap.caught(display))
-            context = nullptr;
+        context = keepUnlessRefused(display, create(display, config, nullptr, True, attributes), trap);
     }
-    if (!context) {
-        context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
-        if (trap.caught(display))
-            context = nullptr;
-    }
+    if (!context)
+        context = keepUnlessRefused(display, glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True), trap);
     return context;
 }
 
@@ -145,9 +155,7 @@ GLXContext createCoreContext(Display* display, GLXFBConfig config, PFNGLXCREATEC
                                   GLX_CONTEXT_FLAGS_ARB,
                                   GLX_CONTEXT_FORWARD_COMPATIBLE_BIT_ARB,
                                   None};
-        GLXContext context = create(display, config, nullptr, True, attributes);
-        if (trap.caught(display))
-            context = nullptr;
+        GLXContext context = keepUnlessRefused(display, create(display, config, nullptr, True, attributes), trap);
         if (context)
             return context;
     }

@@ -1,320 +1,139 @@
-// plugMain: turns each FFGL function code into a call on the plugin information record, on
-// the prototype instance (which answers parameter and capability queries) or on the instance
-// whose handle the host passes.
-#include <cstring>
-#include <memory>
+// plugMain: routes each FFGL function code, from one table, to the plugin information record, to
+// the prototype instance (which answers parameter and capability queries) or to the instance
+// whose handle the host passes. A code the table does not hold answers FF_FAIL: the CPU-frame
+// requests, option elements, thumbnails, file extensions, separators, parameter events and every
+// unknown code.
+#include <array>
+#include <cstdint>
 
+#include "sdk/ffgl/FFGLAnswers.h"
 #include "sdk/ffgl/FFGLExports.h"
 #include "sdk/ffgl/FFGLInstanceRegistry.h"
-#include "sdk/ffgl/FFGLLoader.h"
-#include "sdk/ffgl/FFGLPlugin.h"
-#include "sdk/ffgl/FFGLPluginInfo.h"
 #include "sdk/ffgl/FFGLPrototype.h"
+#include "sdk/ffgl/FFGLRequests.h"
 
 namespace {
 
-// A 32-bit answer fills all eight bytes, so that a host reading PointerValue sees the same.
-FFMixed fromUInt(FFUInt32 value) {
-    FFMixed result;
-    std::memset(&result, 0, sizeof(result));
-    result.UIntValue = value;
-    return result;
-}
+namespace rq = ffgl_requests;
 
-FFMixed fromFloat(float value) {
-    FFUInt32 bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return fromUInt(bits);
-}
+// What a request acts on, which plugMain finds before the handler runs.
+enum class Target {
+    Library,    // the library as a whole
+    Prototype,  // the prototype, made first if there is none
+    Instance,   // the live instance behind the handle, held so that no thread destroys it meanwhile
+    // The live instance, for a request made with its GL context current: the host makes those on
+    // the thread that owns the instance, and several instances' frames may run at once.
+    InstanceWithGL,
+};
 
-FFMixed fromPointer(const void* pointer) {
-    FFMixed result;
-    result.PointerValue = const_cast<void*>(pointer);
-    return result;
-}
+// What the input value carries. A Pointer input is the address of a record; plugMain refuses an
+// implausible one (null, or a small number such as an index) before the handler sees it.
+enum class Input { Value, Pointer };
 
-float floatFrom(FFMixed value) {
-    float result;
-    std::memcpy(&result, &value.UIntValue, sizeof(result));
-    return result;
-}
+// How the request's refusal reads to the host: FF_FAIL, or null for codes that answer an address.
+enum class Refusal { Fail, Null };
 
-const FFMixed kFail = fromUInt(FF_FAIL);
-const FFMixed kSuccess = fromUInt(FF_SUCCESS);
+struct Route {
+    FFUInt32 code;
+    Target target;
+    Input input;
+    Refusal refusal;
+    FFMixed (*handle)(const FFGLRequest&);
+};
 
-FFMixed fromResult(FFResult result) {
-    return fromUInt(result);
-}
+using T = Target;
+using I = Input;
+using R = Refusal;
 
-FFUInt32 capabilityAnswer(const CFFGLPlugin& prototype, FFUInt32 capability) {
-    switch (capability) {
-    case FF_CAP_SETTIME:
-        return FF_SUPPORTED;
-    case FF_CAP_MINIMUMINPUTFRAMES:
-        return prototype.GetMinInputs();
-    case FF_CAP_MAXIMUMINPUTFRAMES:
-        return prototype.GetMaxInputs();
-    case FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION:
-        return prototype.SupportsTopLeftTextureOrientation() ? FF_SUPPORTED : FF_UNSUPPORTED;
-    default:
-        return FF_UNSUPPORTED;
+// A new function code is one row here.
+constexpr Route kRoutes[] = {
+    {FF_GETINFO, T::Library, I::Value, R::Fail, rq::GetInfo},
+    {FF_DEINITIALISE, T::Library, I::Value, R::Fail, rq::Deinitialise},
+    {FF_GETNUMPARAMETERS, T::Prototype, I::Value, R::Fail, rq::GetNumParameters},
+    {FF_GETPARAMETERNAME, T::Prototype, I::Value, R::Null, rq::GetParameterName},
+    {FF_GETPARAMETERDEFAULT, T::Prototype, I::Value, R::Fail, rq::GetParameterDefault},
+    {FF_GETPARAMETERDISPLAY, T::Instance, I::Value, R::Fail, rq::GetParameterDisplay},
+    {FF_SETPARAMETER, T::Instance, I::Pointer, R::Fail, rq::SetParameter},
+    {FF_GETPARAMETER, T::Instance, I::Value, R::Fail, rq::GetParameter},
+    {FF_GETPLUGINCAPS, T::Prototype, I::Value, R::Fail, rq::GetPluginCaps},
+    {FF_GETEXTENDEDINFO, T::Library, I::Value, R::Fail, rq::GetExtendedInfo},
+    {FF_GETPARAMETERTYPE, T::Prototype, I::Value, R::Fail, rq::GetParameterType},
+    {FF_GETINPUTSTATUS, T::Instance, I::Value, R::Fail, rq::GetInputStatus},
+    {FF_PROCESSOPENGL, T::InstanceWithGL, I::Pointer, R::Fail, rq::ProcessOpenGL},
+    {FF_INSTANTIATEGL, T::Library, I::Pointer, R::Fail, rq::Instantiate},
+    {FF_DEINSTANTIATEGL, T::Library, I::Value, R::Fail, rq::Deinstantiate},
+    {FF_SETTIME, T::Instance, I::Pointer, R::Fail, rq::SetTime},
+    {FF_CONNECT, T::Instance, I::Value, R::Fail, rq::Connect},
+    {FF_DISCONNECT, T::Instance, I::Value, R::Fail, rq::Disconnect},
+    {FF_RESIZE, T::Instance, I::Pointer, R::Fail, rq::Resize},
+    {FF_GET_NUM_PARAMETER_ELEMENTS, T::Prototype, I::Value, R::Fail, rq::CountOfNone},
+    {FF_GET_PARAMETER_USAGE, T::Prototype, I::Value, R::Fail, rq::GetParameterUsage},
+    {FF_GET_PLUGIN_SHORT_NAME, T::Prototype, I::Value, R::Null, rq::GetShortName},
+    {FF_INITIALISE_V2, T::Prototype, I::Value, R::Fail, rq::InitialiseV2},
+    {FF_SET_BEATINFO, T::Instance, I::Pointer, R::Fail, rq::SetBeatInfo},
+    {FF_SET_HOSTINFO, T::Instance, I::Pointer, R::Fail, rq::SetHostInfo},
+    {FF_SET_SAMPLERATE, T::Instance, I::Value, R::Fail, rq::SetSampleRate},
+    {FF_GET_RANGE, T::Prototype, I::Pointer, R::Fail, rq::GetRange},
+    {FF_GET_NUM_FILE_PARAMETER_EXTENSIONS, T::Prototype, I::Value, R::Fail, rq::CountOfNone},
+    {FF_GET_PARAMETER_VISIBILITY, T::Prototype, I::Value, R::Fail, rq::GetParameterVisibility},
+    {FF_GET_NUM_ELEMENT_SEPARATORS, T::Prototype, I::Value, R::Fail, rq::CountOfNone},
+    {FF_ENABLE_PLUGIN_CAP, T::Prototype, I::Value, R::Fail, rq::EnablePluginCap},
+    {FF_GET_PARAM_GROUP, T::Prototype, I::Pointer, R::Fail, rq::GetParamGroup},
+    {FF_GET_PARAM_DISPLAY_NAME, T::Prototype, I::Pointer, R::Fail, rq::GetParamDisplayName},
+};
+
+constexpr FFUInt32 kCodeLimit = 64;
+constexpr std::int8_t kNoRoute = -1;
+
+// Row of kRoutes for each code below kCodeLimit, so that a frame's requests find theirs at once.
+constexpr std::array<std::int8_t, kCodeLimit> routeIndexByCode() {
+    std::array<std::int8_t, kCodeLimit> index{};
+    for (auto& entry : index) {
+        entry = kNoRoute;
     }
+    for (std::size_t row = 0; row < std::size(kRoutes); ++row) {
+        index[kRoutes[row].code] = static_cast<std::int8_t>(row);
+    }
+    return index;
 }
+constexpr std::array<std::int8_t, kCodeLimit> kRouteIndex = routeIndexByCode();
 
-FFMixed writeText(GetStringStruct* request, const char* text) {
-    StringBufferStruct& buffer = request->stringBuffer;
-    if (buffer.address == nullptr || buffer.maxToWrite == 0) {
+constexpr bool eachCodeRoutedOnce() {
+    for (std::size_t row = 0; row < std::size(kRoutes); ++row) {
+        if (kRoutes[row].code >= kCodeLimit || kRouteIndex[kRoutes[row].code] != static_cast<std::int8_t>(row)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(eachCodeRoutedOnce(), "every code below kCodeLimit has at most one row");
+
+FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID handle) {
+    if (code >= kCodeLimit || kRouteIndex[code] == kNoRoute) {
         return kFail;
     }
-    const size_t length = std::min<size_t>(std::strlen(text), buffer.maxToWrite - 1);
-    std::memcpy(buffer.address, text, length);
-    buffer.address[length] = '\0';
-    return kSuccess;
-}
-
-FFMixed instantiate(FFMixed input) {
-    const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
-    const auto* viewport = static_cast<const FFGLViewportStruct*>(input.PointerValue);
-    const CFFGLPlugin* prototype = AcquirePrototype();
-    if (info == nullptr || viewport == nullptr || prototype == nullptr) {
-        return kFail;
+    const Route& route = kRoutes[kRouteIndex[code]];
+    const FFMixed refusal = route.refusal == Refusal::Null ? kNull : kFail;
+    if (route.input == Input::Pointer && !IsPlausibleAddress(input.PointerValue)) {
+        return refusal;
     }
-
-    CFFGLPlugin* made = nullptr;
-    if (info->GetFactory()(&made) != FF_SUCCESS || made == nullptr) {
-        return kFail;
+    FFGLRequest request{input, handle, nullptr, nullptr};
+    switch (route.target) {
+    case Target::Library:
+        return route.handle(request);
+    case Target::Prototype:
+        request.prototype = AcquirePrototype();
+        return request.prototype != nullptr ? route.handle(request) : refusal;
+    case Target::Instance: {
+        const LiveInstanceLock live(handle);
+        request.instance = live.instance();
+        return request.instance != nullptr ? route.handle(request) : kFail;
     }
-    std::unique_ptr<CFFGLPlugin> instance(made);
-
-    for (FFUInt32 index = 0; index < prototype->GetNumParams(); ++index) {
-        const FFResult pushed = prototype->GetParamType(index) == FF_TYPE_TEXT
-                                    ? instance->SetTextParameter(index, prototype->GetParamDefaultText(index))
-                                    : instance->SetFloatParameter(index, prototype->GetParamDefaultFloat(index));
-        if (pushed == FF_FAIL) {
-            return kFail;
-        }
+    case Target::InstanceWithGL:
+        request.instance = FindInstance(handle);
+        return request.instance != nullptr ? route.handle(request) : kFail;
     }
-
-    if (!EnsureGLLoaded()) {
-        return kFail;
-    }
-
-    if (instance->InitGL(viewport) != FF_SUCCESS) {
-        instance->DeInitGL();
-        return kFail;
-    }
-    try {
-        RegisterInstance(instance.get());
-    } catch (...) {
-        instance->DeInitGL();
-        return kFail;
-    }
-    return fromPointer(instance.release());
-}
-
-FFMixed deinstantiate(FFInstanceID handle) {
-    CFFGLPlugin* instance = UnregisterInstance(handle);
-    if (instance == nullptr) {
-        return kFail;
-    }
-    instance->DeInitGL();
-    delete instance;
-    return kSuccess;
-}
-
-// Requests answered from the prototype's parameter list and capabilities.
-FFMixed dispatchQuery(FFUInt32 code, FFMixed input) {
-    CFFGLPlugin* made = AcquirePrototype();
-    if (made == nullptr) {
-        return code == FF_GETPARAMETERNAME || code == FF_GET_PLUGIN_SHORT_NAME ? fromPointer(nullptr) : kFail;
-    }
-    const CFFGLPlugin& prototype = *made;
-    const FFUInt32 index = input.UIntValue;
-    switch (code) {
-    case FF_GETNUMPARAMETERS:
-        return fromUInt(prototype.GetNumParams());
-    case FF_GETPARAMETERNAME:
-        return fromPointer(prototype.GetParamName(index));
-    case FF_GETPARAMETERDEFAULT:
-        if (!prototype.HasParam(index)) {
-            return kFail;
-        }
-        return prototype.GetParamType(index) == FF_TYPE_TEXT ? fromPointer(prototype.GetParamDefaultText(index))
-                                                             : fromFloat(prototype.GetParamDefaultFloat(index));
-    case FF_GETPARAMETERTYPE:
-        return fromUInt(prototype.GetParamType(index));
-    case FF_GETPLUGINCAPS:
-        return fromUInt(capabilityAnswer(prototype, input.UIntValue));
-    case FF_INITIALISE_V2: {
-        const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
-        return info->GetInitialise() != nullptr ? fromResult(info->GetInitialise()()) : kSuccess;
-    }
-    case FF_GET_PLUGIN_SHORT_NAME:
-        return fromPointer(made->GetShortName());
-    case FF_GET_NUM_PARAMETER_ELEMENTS:
-    case FF_GET_NUM_FILE_PARAMETER_EXTENSIONS:
-    case FF_GET_NUM_ELEMENT_SEPARATORS:
-        // No parameter here has option elements, file extensions or separators.
-        return prototype.HasParam(index) ? fromUInt(0) : kFail;
-    case FF_GET_PARAMETER_USAGE:
-        return prototype.HasParam(index) ? fromUInt(FF_USAGE_STANDARD) : kFail;
-    case FF_GET_PARAMETER_VISIBILITY:
-        return prototype.HasParam(index) ? fromUInt(FF_TRUE) : kFail;
-    case FF_ENABLE_PLUGIN_CAP:
-        return capabilityAnswer(prototype, input.UIntValue) == FF_SUPPORTED ? kSuccess : kFail;
-    case FF_GET_RANGE: {
-        auto* request = static_cast<GetRangeStruct*>(input.PointerValue);
-        if (request == nullptr || !prototype.HasParam(request->parameterNumber)) {
-            return kFail;
-        }
-        request->range = prototype.GetParamRange(request->parameterNumber);
-        return kSuccess;
-    }
-    case FF_GET_PARAM_GROUP:
-    case FF_GET_PARAM_DISPLAY_NAME: {
-        auto* request = static_cast<GetStringStruct*>(input.PointerValue);
-        if (request == nullptr || !prototype.HasParam(request->parameterNumber)) {
-            return kFail;
-        }
-        const char* text = code == FF_GET_PARAM_GROUP ? "" : prototype.GetParamName(request->parameterNumber);
-        return writeText(request, text);
-    }
-    default:
-        return kFail;
-    }
-}
-
-// Requests addressed to one live instance.
-FFMixed dispatchInstance(FFUInt32 code, FFMixed input, CFFGLPlugin* instance) {
-    switch (code) {
-    case FF_GETPARAMETERDISPLAY:
-        return fromPointer(instance->GetParameterDisplay(input.UIntValue));
-    case FF_SETPARAMETER: {
-        const auto* request = static_cast<const SetParameterStruct*>(input.PointerValue);
-        const CFFGLPlugin* prototype = AcquirePrototype();
-        if (request == nullptr || prototype == nullptr) {
-            return kFail;
-        }
-        const FFUInt32 index = request->ParameterNumber;
-        if (prototype->GetParamType(index) == FF_TYPE_TEXT) {
-            return fromResult(
-                instance->SetTextParameter(index, static_cast<const char*>(request->NewParameterValue.PointerValue)));
-        }
-        return fromResult(instance->SetFloatParameter(index, floatFrom(request->NewParameterValue)));
-    }
-    case FF_GETPARAMETER: {
-        const CFFGLPlugin* prototype = AcquirePrototype();
-        if (prototype == nullptr) {
-            return kFail;
-        }
-        const FFUInt32 index = input.UIntValue;
-        if (prototype->GetParamType(index) == FF_TYPE_TEXT) {
-            return fromPointer(instance->GetTextParameter(index));
-        }
-        return fromFloat(instance->GetFloatParameter(index));
-    }
-    case FF_GETINPUTSTATUS:
-        return fromResult(instance->GetInputStatus(input.UIntValue));
-    case FF_PROCESSOPENGL: {
-        auto* frame = static_cast<ProcessOpenGLStruct*>(input.PointerValue);
-        return frame != nullptr ? fromResult(instance->ProcessOpenGL(frame)) : kFail;
-    }
-    case FF_SETTIME: {
-        const auto* time = static_cast<const double*>(input.PointerValue);
-        return time != nullptr ? fromResult(instance->SetTime(*time)) : kFail;
-    }
-    case FF_CONNECT:
-        return fromResult(instance->Connect());
-    case FF_DISCONNECT:
-        return fromResult(instance->Disconnect());
-    case FF_RESIZE: {
-        const auto* viewport = static_cast<const FFGLViewportStruct*>(input.PointerValue);
-        return viewport != nullptr ? fromResult(instance->Resize(viewport)) : kFail;
-    }
-    case FF_SET_BEATINFO: {
-        const auto* beat = static_cast<const SetBeatinfoStruct*>(input.PointerValue);
-        if (beat == nullptr) {
-            return kFail;
-        }
-        instance->SetBeatInfo(beat->bpm, beat->barPhase);
-        return kSuccess;
-    }
-    case FF_SET_HOSTINFO: {
-        const auto* host = static_cast<const SetHostinfoStruct*>(input.PointerValue);
-        if (host == nullptr) {
-            return kFail;
-        }
-        instance->SetHostInfo(host->name, host->version);
-        return kSuccess;
-    }
-    case FF_SET_SAMPLERATE:
-        instance->SetSampleRate(input.UIntValue);
-        return kSuccess;
-    default:
-        return kFail;
-    }
-}
-
-FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID instanceID) {
-    switch (code) {
-    case FF_GETINFO:
-    case FF_GETEXTENDEDINFO: {
-        const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
-        if (info == nullptr) {
-            return kFail;
-        }
-        return code == FF_GETINFO ? fromPointer(info->GetPluginInfo()) : fromPointer(info->GetPluginExtendedInfo());
-    }
-    case FF_DEINITIALISE: {
-        DestroyPrototype();
-        const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
-        return info != nullptr && info->GetDeinitialise() != nullptr ? fromResult(info->GetDeinitialise()()) : kSuccess;
-    }
-    case FF_INSTANTIATEGL:
-        return instantiate(input);
-
-    case FF_GETNUMPARAMETERS:
-    case FF_GETPARAMETERNAME:
-    case FF_GETPARAMETERDEFAULT:
-    case FF_GETPARAMETERTYPE:
-    case FF_GETPLUGINCAPS:
-    case FF_INITIALISE_V2:
-    case FF_GET_NUM_PARAMETER_ELEMENTS:
-    case FF_GET_PARAMETER_USAGE:
-    case FF_GET_PLUGIN_SHORT_NAME:
-    case FF_GET_RANGE:
-    case FF_GET_NUM_FILE_PARAMETER_EXTENSIONS:
-    case FF_GET_PARAMETER_VISIBILITY:
-    case FF_GET_NUM_ELEMENT_SEPARATORS:
-    case FF_ENABLE_PLUGIN_CAP:
-    case FF_GET_PARAM_GROUP:
-    case FF_GET_PARAM_DISPLAY_NAME:
-        return dispatchQuery(code, input);
-
-    case FF_DEINSTANTIATEGL:
-        return deinstantiate(instanceID);
-
-    case FF_GETPARAMETERDISPLAY:
-    case FF_SETPARAMETER:
-    case FF_GETPARAMETER:
-    case FF_GETINPUTSTATUS:
-    case FF_PROCESSOPENGL:
-    case FF_SETTIME:
-    case FF_CONNECT:
-    case FF_DISCONNECT:
-    case FF_RESIZE:
-    case FF_SET_BEATINFO:
-    case FF_SET_HOSTINFO:
-    case FF_SET_SAMPLERATE: {
-        CFFGLPlugin* instance = FindInstance(instanceID);
-        return instance != nullptr ? dispatchInstance(code, input, instance) : kFail;
-    }
-
-    default:
-        // The CPU-frame requests, option elements, thumbnails, file extensions, separators,
-        // parameter events and every unknown code.
-        return kFail;
-    }
+    return kFail;
 }
 
 }  // namespace

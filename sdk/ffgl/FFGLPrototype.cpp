@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "sdk/ffgl/FFGLInstanceRegistry.h"
 #include "sdk/ffgl/FFGLPlugin.h"
 #include "sdk/ffgl/FFGLPluginInfo.h"
 
@@ -10,9 +11,14 @@ namespace {
 
 class PrototypeSlot {
 public:
-    // Hosts may unload the library without FF_DEINITIALISE (a plugin rescan, a host quitting);
-    // the prototype owns no GL object, so it can go with the library.
-    ~PrototypeSlot() { destroy(); }
+    // Goes with the library when a host unloads it (a plugin rescan, a host quitting cleanly).
+    // A process that exits with instances still live may have host threads still calling: there
+    // the prototype is left to the end of the process.
+    ~PrototypeSlot() {
+        if (!AnyInstanceLive()) {
+            delete current.exchange(nullptr, std::memory_order_acq_rel);
+        }
+    }
 
     CFFGLPlugin* acquire() {
         if (CFFGLPlugin* ready = current.load(std::memory_order_acquire)) {
@@ -35,11 +41,6 @@ public:
         return made;
     }
 
-    void destroy() {
-        std::lock_guard<std::mutex> lock(mutex);
-        delete current.exchange(nullptr, std::memory_order_acq_rel);
-    }
-
 private:
     std::mutex mutex;
     std::atomic<CFFGLPlugin*> current{nullptr};
@@ -51,8 +52,4 @@ PrototypeSlot prototypeSlot;
 
 CFFGLPlugin* AcquirePrototype() {
     return prototypeSlot.acquire();
-}
-
-void DestroyPrototype() {
-    prototypeSlot.destroy();
 }

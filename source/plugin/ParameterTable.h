@@ -1,5 +1,5 @@
-// The fifteen parameters: index, display name as the host shows it, and the effect uniform
-// that receives the value each frame.
+// The fifteen parameters: index, display name as the host shows it, default, and the effect
+// uniform that receives the value each frame.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,8 @@ enum ParameterIndex : uint32_t {
 
 struct ParameterDescription {
     const char* displayName;
+    // What a new instance's store holds, and so what the host is told the default is.
+    float defaultValue;
     const char* uniformName;
 };
 

@@ -2,7 +2,6 @@
 
 #include <new>
 
-using fractalume::kFlyEye;
 using fractalume::kParameterCount;
 using fractalume::kParameterTable;
 
@@ -11,10 +10,7 @@ QIRVFractalume::QIRVFractalume()
       effectProgram(0),
       quadVertexShader(0),
       effectFragmentShader(0),
-      specialised(false),
-      specialisedPrograms{},
-      specialisedFragmentShaders{},
-      warmedTextureShape(0),
+      specialisedPrograms(nullptr),
       copyProgram(0),
       copyFragmentShader(0),
       quadVertexArray(0),
@@ -53,8 +49,10 @@ FFResult CreateInstance(CFFGLPlugin** instance) {
     try {
         effect->SetMinInputs(1);
         effect->SetMaxInputs(1);
-        effect->parameterValues[kFlyEye] = 0.5f;
-        // The declared defaults are read back from the store, so there is one table of them.
+        for (FFUInt32 index = 0; index < kParameterCount; ++index) {
+            effect->parameterValues[index] = kParameterTable[index].defaultValue;
+        }
+        // The declared defaults are read back from the store, which the table filled.
         for (FFUInt32 index = 0; index < kParameterCount; ++index) {
             effect->SetParamInfo(index, kParameterTable[index].displayName, FF_TYPE_STANDARD,
                                  effect->GetFloatParameter(index));

@@ -8,8 +8,9 @@
 #include "source/plugin/ParameterTable.h"
 
 namespace fractalume {
-enum class ShaderDialect;  // source/shaders/Shaders.h
-}
+enum class ShaderDialect;    // source/shaders/Shaders.h
+struct SpecialisedPrograms;  // source/render/SpecialisedPrograms.h
+}  // namespace fractalume
 
 class QIRVFractalume : public CFFGLPlugin {
 public:
@@ -21,9 +22,6 @@ public:
     FFResult SetFloatParameter(FFUInt32 index, float value) override;
     float GetFloatParameter(FFUInt32 index) override;
     FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
-
-    // Specialisations of the effect program that a software renderer draws with.
-    static constexpr int kSpecialisedProgramCount = 12;
 
     // Only CreateInstance declares inputs and parameters.
     friend FFResult CreateInstance(CFFGLPlugin** instance);
@@ -37,26 +35,14 @@ private:
     bool CreateFeedbackTargets(GLint width, GLint height);
     void DeleteFeedbackTargets();
     // drawTarget: the index of the feedback target this frame draws into.
-    void RenderEffectPass(GLuint inputTexture, int drawTarget);
+    void RenderEffectPass(const FFGLTextureStruct& input, int drawTarget);
     void RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int drawTarget);
-    // The same for the specialisations of the effect program.
-    bool BuildSpecialisedPrograms(fractalume::ShaderDialect dialect);
-    void WarmUpEffectPrograms();
-    // Draws one pixel with every effect program into the frame's draw target, with the frame's
-    // own textures bound, when their kind differs from the one the programs were warmed for.
-    void WarmUpForFrame(const FFGLTextureStruct& input, int drawTarget);
-    void DrawEachEffectProgramOnce();
-    GLuint EffectProgramForFrame() const;
 
     GLuint effectProgram;
     GLuint quadVertexShader;
     GLuint effectFragmentShader;
-    bool specialised;
-    GLuint specialisedPrograms[kSpecialisedProgramCount];
-    GLuint specialisedFragmentShaders[kSpecialisedProgramCount];
-    // The sizes' kind (power of two or not) of the input and of the targets that the programs'
-    // machine code was last made for; 0 before InitGL's warm-up.
-    unsigned warmedTextureShape;
+    // On a software renderer, from InitGL to DeInitGL; null where the single program draws.
+    fractalume::SpecialisedPrograms* specialisedPrograms;
     GLuint copyProgram;
     GLuint copyFragmentShader;
     GLuint quadVertexArray;

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "source/plugin/QIRVFractalume.h"
-
 namespace fractalume {
 namespace {
 
@@ -33,7 +31,7 @@ bool inNominalRange(GLfloat value) {
 // carry most of the gain. Each costs a compile at InitGL, 50 to 250 ms on llvmpipe when Mesa's
 // shader cache does not have it yet. Hue has no entry: the colour round trip it would drop at
 // 0.0 is not exact in float (1 in 255 on a few per cent of pixels of a float input).
-const EffectVariant kEffectVariants[] = {
+const EffectVariant kEffectVariants[kEffectVariantCount] = {
     {kAllResting, "at rest"},
     {kAllResting & ~kBarsOff, "bars alone"},
     {kAllResting & ~kFlyEyeAtRest, "fly eye alone"},
@@ -47,9 +45,6 @@ const EffectVariant kEffectVariants[] = {
     {kBlurSteady | kBlurAtRest, "blur at rest"},
     {kVoronoiOff, "no voronoi"},
 };
-const int kEffectVariantCount = static_cast<int>(sizeof kEffectVariants / sizeof kEffectVariants[0]);
-static_assert(sizeof kEffectVariants / sizeof kEffectVariants[0] == QIRVFractalume::kSpecialisedProgramCount,
-              "one GL program per specialisation");
 
 unsigned restingStages(const GLfloat values[kParameterCount], GLfloat hBarsPhase, GLfloat vBarsPhase) {
     for (unsigned index = 0; index < kParameterCount; ++index) {

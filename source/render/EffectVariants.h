@@ -30,8 +30,8 @@ struct EffectVariant {
 
 // The specialisations built on a software renderer, in order of preference: a frame takes the
 // first whose resting stages all rest, and the full program when none does.
-extern const EffectVariant kEffectVariants[];
-extern const int kEffectVariantCount;
+constexpr int kEffectVariantCount = 12;
+extern const EffectVariant kEffectVariants[kEffectVariantCount];
 
 // The stages that these values leave off or at rest. Values outside 0..1 or a phase that is not
 // finite rest nothing: the cheap forms are exact only while every intermediate value is finite.

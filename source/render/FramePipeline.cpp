@@ -4,11 +4,13 @@
 //
 // GL state touched, and what a frame leaves behind: the host's framebuffer binding and
 // viewport are restored; depth test, face culling and blending are left disabled; program 0
-// and vertex array 0 are bound; texture unit 0 is active, with this frame's output bound on
-// it and the feedback input on unit 1; the clear colour is (0, 0, 0, 0).
+// and vertex array 0 are bound; texture unit 0 is active, and units 0 and 1, the only ones a
+// frame binds on, hold texture 0; the clear colour is (0, 0, 0, 0).
+#include <limits>
+
 #include "source/plugin/QIRVFractalume.h"
-#include "source/render/EffectVariants.h"
 #include "source/render/HostGLErrors.h"
+#include "source/render/SpecialisedPrograms.h"
 
 using namespace fractalume;
 
@@ -20,6 +22,33 @@ void setUniform1f(GLuint program, const char* name, GLfloat value) {
 
 void setUniform1i(GLuint program, const char* name, GLint value) {
     glUniform1i(glGetUniformLocation(program, name), value);
+}
+
+// FFGL lets a host hand a picture of Width x Height in a larger texture of HardwareWidth x
+// HardwareHeight, from texel (0, 0). For each axis where it does, the effect's coordinate in
+// 0..1 is scaled onto the picture and kept within its outermost texel centres, as
+// CLAMP_TO_EDGE would on a texture of the picture's own size. An axis where the sizes agree (or
+// the host leaves them unset) keeps scale 1 and no limit, and the shader then fetches exactly
+// as without padding.
+struct InputRect {
+    GLfloat scale[2] = {1.0f, 1.0f};
+    GLfloat lower[2] = {-std::numeric_limits<GLfloat>::max(), -std::numeric_limits<GLfloat>::max()};
+    GLfloat upper[2] = {std::numeric_limits<GLfloat>::max(), std::numeric_limits<GLfloat>::max()};
+};
+
+InputRect inputRectOf(const FFGLTextureStruct& input) {
+    InputRect rect;
+    const FFUInt32 sizes[2] = {input.Width, input.Height};
+    const FFUInt32 hardware[2] = {input.HardwareWidth, input.HardwareHeight};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (sizes[axis] > 0 && sizes[axis] < hardware[axis]) {
+            const auto texels = static_cast<GLfloat>(hardware[axis]);
+            rect.scale[axis] = static_cast<GLfloat>(sizes[axis]) / texels;
+            rect.lower[axis] = 0.5f / texels;
+            rect.upper[axis] = (static_cast<GLfloat>(sizes[axis]) - 0.5f) / texels;
+        }
+    }
+    return rect;
 }
 
 const FFGLTextureStruct* firstInputTexture(const ProcessOpenGLStruct* frame) {
@@ -78,16 +107,22 @@ FFResult QIRVFractalume::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     vBarsPhase = static_cast<GLfloat>(parameterValues[kVBarsSpeed] * 0.1f) + vBarsPhase;
 
     if (hasArea) {
-        if (specialised) {
-            WarmUpForFrame(*input, writeIndex);
+        if (specialisedPrograms != nullptr) {
+            // The other target, the previous output, is only read.
+            specialisedPrograms->warmUpForFrame({effectProgram, copyProgram, quadVertexArray}, *input,
+                                                feedbackFramebuffers[writeIndex], feedbackTextures[1 - writeIndex],
+                                                targetWidth, targetHeight);
         }
-        RenderEffectPass(input->Handle, writeIndex);
-        // The copy pass leaves texture unit 0 active.
+        RenderEffectPass(*input, writeIndex);
         RenderCopyPass(savedFramebuffer, savedViewport, writeIndex);
         writeIndex = 1 - writeIndex;
-    } else {
-        glActiveTexture(GL_TEXTURE0);
     }
+    // Hosts expect texture bindings at their defaults afterwards, as for the program and the
+    // vertex array: a host texture meant for unit 0 is then never mistaken for one of ours.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 
     glUseProgram(0);
     glBindVertexArray(0);
@@ -99,6 +134,13 @@ bool QIRVFractalume::CreateFeedbackTargets(GLint width, GLint height) {
     // Out of memory, or a size beyond the driver's limits, shows only as a GL error or an
     // incomplete framebuffer. The host's own error flags are set aside meanwhile.
     const PendingGLErrors hostErrors = TakePendingGLErrors();
+    // On unit 0, which the frame leaves at texture 0, not on whatever unit the host left active.
+    // A frame that fails here draws nothing and puts both back.
+    GLint hostActiveUnit = GL_TEXTURE0;
+    GLint hostTextureOnUnit0 = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &hostActiveUnit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &hostTextureOnUnit0);
     glGenFramebuffers(2, feedbackFramebuffers);
     glGenTextures(2, feedbackTextures);
     bool complete = true;
@@ -125,6 +167,8 @@ bool QIRVFractalume::CreateFeedbackTargets(GLint width, GLint height) {
         checkedHostFramebuffer = -1;
     } else {
         DeleteFeedbackTargets();
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(hostTextureOnUnit0));
+        glActiveTexture(static_cast<GLenum>(hostActiveUnit));
     }
     RaiseAgain(hostErrors);
     return made;
@@ -143,17 +187,23 @@ void QIRVFractalume::DeleteFeedbackTargets() {
     targetHeight = 0;
 }
 
-void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int drawTarget) {
+void QIRVFractalume::RenderEffectPass(const FFGLTextureStruct& input, int drawTarget) {
     glBindFramebuffer(GL_FRAMEBUFFER, feedbackFramebuffers[drawTarget]);
     glViewport(0, 0, targetWidth, targetHeight);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    const GLuint program = EffectProgramForFrame();
+    const GLuint program = specialisedPrograms != nullptr
+                               ? specialisedPrograms->choose(effectProgram, parameterValues, hBarsPhase, vBarsPhase)
+                               : effectProgram;
     glUseProgram(program);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, inputTexture);
+    glBindTexture(GL_TEXTURE_2D, input.Handle);
     setUniform1i(program, "uInput", 0);
+    const InputRect rect = inputRectOf(input);
+    glUniform2f(glGetUniformLocation(program, "uInputScale"), rect.scale[0], rect.scale[1]);
+    glUniform4f(glGetUniformLocation(program, "uInputClamp"), rect.lower[0], rect.lower[1], rect.upper[0],
+                rect.upper[1]);
     glActiveTexture(GL_TEXTURE1);
     // The other target holds the previous frame's output.
     glBindTexture(GL_TEXTURE_2D, feedbackTextures[1 - drawTarget]);
@@ -170,14 +220,6 @@ void QIRVFractalume::RenderEffectPass(GLuint inputTexture, int drawTarget) {
         setUniform1f(program, kParameterTable[index].uniformName, value);
     }
     DrawQuad();
-}
-
-GLuint QIRVFractalume::EffectProgramForFrame() const {
-    if (!specialised) {
-        return effectProgram;
-    }
-    const int variant = variantFor(restingStages(parameterValues, hBarsPhase, vBarsPhase));
-    return variant < 0 ? effectProgram : specialisedPrograms[variant];
 }
 
 void QIRVFractalume::RenderCopyPass(GLint savedFramebuffer, const GLint savedViewport[4], int drawTarget) {

@@ -4,23 +4,27 @@
 // does not compile or a program that does not link fails the instantiation: one line goes to
 // the host's log, and every object made so far is deleted again.
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "sdk/ffgl/FFGLLog.h"
 #include "source/plugin/QIRVFractalume.h"
-#include "source/render/EffectVariants.h"
 #include "source/render/ProgramPath.h"
+#include "source/render/QuadDraw.h"
+#include "source/render/ShaderBuild.h"
+#include "source/render/SpecialisedPrograms.h"
 #include "source/shaders/Shaders.h"
 
+using fractalume::bindLocations;
+using fractalume::compiled;
+using fractalume::giveSource;
+using fractalume::linked;
 using fractalume::ShaderDialect;
 using fractalume::ShaderStage;
 
 namespace {
 // Lower left, lower right, upper left, upper right: one triangle strip over the viewport.
 const GLfloat quadVertices[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
-
-// More than a line of the host's log can hold; LogToHost cuts what does not fit.
-constexpr GLsizei kInfoLogBytes = 1024;
 
 // A core profile is GL 3.2 or later with the core bit in its profile mask. The version comes
 // from the version string: a 2.x context knows no GL_MAJOR_VERSION and would be left an error.
@@ -56,50 +60,6 @@ bool framebufferAndVertexArrayObjectsLoaded() {
     return false;
 }
 
-void logBuildFailure(const char* what, ShaderDialect dialect, const char* failure, const char* infoLog) {
-    char line[kInfoLogBytes + 128];
-    std::snprintf(line, sizeof(line), "QIRV Fractalume: the %s (%s) %s: %s", what, fractalume::dialectName(dialect),
-                  failure, infoLog[0] != '\0' ? infoLog : "the driver gave no log");
-    LogToHost(line);
-}
-
-bool compiled(GLuint shader, const char* what, ShaderDialect dialect) {
-    GLint status = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    if (status == GL_TRUE) {
-        return true;
-    }
-    char infoLog[kInfoLogBytes] = "";
-    glGetShaderInfoLog(shader, kInfoLogBytes, nullptr, infoLog);
-    logBuildFailure(what, dialect, "does not compile", infoLog);
-    return false;
-}
-
-bool linked(GLuint program, const char* what, ShaderDialect dialect) {
-    GLint status = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &status);
-    if (status == GL_TRUE) {
-        return true;
-    }
-    char infoLog[kInfoLogBytes] = "";
-    glGetProgramInfoLog(program, kInfoLogBytes, nullptr, infoLog);
-    logBuildFailure(what, dialect, "does not link", infoLog);
-    return false;
-}
-
-void giveSource(GLuint shader, const std::string& text) {
-    const char* whole = text.c_str();
-    glShaderSource(shader, 1, &whole, nullptr);
-}
-
-// Location 0 for aPos in every program lets one vertex array feed any of them; a 1.50 program also
-// names the output that colour number 0 receives.
-void bindLocations(GLuint program, ShaderDialect dialect) {
-    glBindAttribLocation(program, 0, "aPos");
-    if (dialect == ShaderDialect::Glsl150) {
-        glBindFragDataLocation(program, 0, fractalume::fragmentOutputName);
-    }
-}
 }  // namespace
 
 FFResult QIRVFractalume::InitGL(const FFGLViewportStruct* /*viewport*/) {
@@ -107,13 +67,23 @@ FFResult QIRVFractalume::InitGL(const FFGLViewportStruct* /*viewport*/) {
         return FF_FAIL;
     }
     const ShaderDialect dialect = isCoreProfileContext() ? ShaderDialect::Glsl150 : ShaderDialect::Glsl120;
-    specialised = fractalume::useSpecialisedPrograms();
+    // Without the memory for them, the single program draws every frame.
+    if (fractalume::useSpecialisedPrograms()) {
+        specialisedPrograms = new (std::nothrow) fractalume::SpecialisedPrograms();
+    }
     // Every program before the quad: a refused one then leaves the host's bindings untouched.
-    if (!BuildPrograms(dialect) || (specialised && !BuildSpecialisedPrograms(dialect))) {
+    if (!BuildPrograms(dialect) ||
+        (specialisedPrograms != nullptr && !specialisedPrograms->build(dialect, quadVertexShader))) {
         ReleaseGLObjects();
         return FF_FAIL;
     }
 
+    // The host's vertex array and array buffer are bound again afterwards: a host that fills
+    // "its" bound buffer must not write into the quad.
+    GLint hostVertexArray = 0;
+    GLint hostArrayBuffer = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &hostVertexArray);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &hostArrayBuffer);
     glGenVertexArrays(1, &quadVertexArray);
     glBindVertexArray(quadVertexArray);
     glGenBuffers(1, &quadVertexBuffer);
@@ -123,46 +93,12 @@ FFResult QIRVFractalume::InitGL(const FFGLViewportStruct* /*viewport*/) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
 
-    if (specialised) {
-        WarmUpEffectPrograms();
+    if (specialisedPrograms != nullptr) {
+        specialisedPrograms->warmUp({effectProgram, copyProgram, quadVertexArray});
     }
+    glBindVertexArray(static_cast<GLuint>(hostVertexArray));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(hostArrayBuffer));
     return FF_SUCCESS;
-}
-
-bool QIRVFractalume::BuildSpecialisedPrograms(ShaderDialect dialect) {
-    std::string texts[kSpecialisedProgramCount];
-    try {
-        for (int index = 0; index < kSpecialisedProgramCount; ++index) {
-            texts[index] = fractalume::assembleShaderSource(
-                dialect, ShaderStage::Fragment,
-                fractalume::variantDefines(fractalume::kEffectVariants[index].restingStages),
-                fractalume::effectFragmentSource);
-        }
-    } catch (...) {
-        return false;
-    }
-    for (int index = 0; index < kSpecialisedProgramCount; ++index) {
-        char what[96];
-        std::snprintf(what, sizeof what, "effect fragment shader for %s", fractalume::kEffectVariants[index].name);
-        GLuint& shader = specialisedFragmentShaders[index];
-        shader = glCreateShader(GL_FRAGMENT_SHADER);
-        giveSource(shader, texts[index]);
-        glCompileShader(shader);
-        if (!compiled(shader, what, dialect)) {
-            return false;
-        }
-        GLuint& program = specialisedPrograms[index];
-        program = glCreateProgram();
-        glAttachShader(program, quadVertexShader);
-        glAttachShader(program, shader);
-        bindLocations(program, dialect);
-        glLinkProgram(program);
-        std::snprintf(what, sizeof what, "effect program for %s", fractalume::kEffectVariants[index].name);
-        if (!linked(program, what, dialect)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool QIRVFractalume::BuildPrograms(ShaderDialect dialect) {
@@ -224,17 +160,14 @@ void QIRVFractalume::ReleaseGLObjects() {
     // Programs first, so the shaders are no longer attached when they are deleted.
     glDeleteProgram(effectProgram);
     glDeleteProgram(copyProgram);
-    for (int index = 0; index < kSpecialisedProgramCount; ++index) {
-        glDeleteProgram(specialisedPrograms[index]);
-        specialisedPrograms[index] = 0;
+    if (specialisedPrograms != nullptr) {
+        specialisedPrograms->release();
+        delete specialisedPrograms;
+        specialisedPrograms = nullptr;
     }
     glDeleteShader(quadVertexShader);
     glDeleteShader(effectFragmentShader);
     glDeleteShader(copyFragmentShader);
-    for (int index = 0; index < kSpecialisedProgramCount; ++index) {
-        glDeleteShader(specialisedFragmentShaders[index]);
-        specialisedFragmentShaders[index] = 0;
-    }
     if (feedbackFramebuffers[0] != 0) {
         glDeleteFramebuffers(2, feedbackFramebuffers);
     }
@@ -255,7 +188,5 @@ void QIRVFractalume::ReleaseGLObjects() {
 }
 
 void QIRVFractalume::DrawQuad() {
-    glBindVertexArray(quadVertexArray);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindVertexArray(0);
+    fractalume::DrawQuadWith(quadVertexArray);
 }

@@ -9,7 +9,10 @@
 // changes between a power of two and not, so a frame whose input or targets differ in that from
 // what the programs were last drawn with draws every program once more first (the first frame
 // of a 64 x 64 input, say); a frame like the last one checks four sizes and draws nothing.
-#include "source/plugin/QIRVFractalume.h"
+#include "source/render/QuadDraw.h"
+#include "source/render/SpecialisedPrograms.h"
+
+namespace fractalume {
 
 namespace {
 
@@ -44,10 +47,12 @@ void restoreCapability(GLenum capability, GLboolean enabled) {
 
 }  // namespace
 
-void QIRVFractalume::WarmUpEffectPrograms() {
-    GLint savedFramebuffer = 0, savedProgram = 0, savedActiveTexture = 0, savedTexture0 = 0, savedTexture1 = 0;
+void SpecialisedPrograms::warmUp(const WarmUpObjects& objects) {
+    GLint savedDrawFramebuffer = 0, savedReadFramebuffer = 0, savedProgram = 0, savedActiveTexture = 0,
+          savedTexture0 = 0, savedTexture1 = 0;
     GLint savedViewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFramebuffer);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &savedDrawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &savedReadFramebuffer);
     glGetIntegerv(GL_VIEWPORT, savedViewport);
     glGetIntegerv(GL_CURRENT_PROGRAM, &savedProgram);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &savedActiveTexture);
@@ -76,15 +81,16 @@ void QIRVFractalume::WarmUpEffectPrograms() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, input);
 
-    DrawEachEffectProgramOnce();
-    glUseProgram(copyProgram);
-    glUniform1i(glGetUniformLocation(copyProgram, "uTex"), 0);
-    DrawQuad();
+    drawEachEffectProgramOnce(objects);
+    glUseProgram(objects.copyProgram);
+    glUniform1i(glGetUniformLocation(objects.copyProgram, "uTex"), 0);
+    DrawQuadWith(objects.quadVertexArray);
     warmedTextureShape = textureShape(kStandInSize, kStandInSize, kStandInSize, kStandInSize);
     // The compiled code is what is wanted; waiting here keeps the work out of the first frame.
     glFinish();
 
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(savedDrawFramebuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(savedReadFramebuffer));
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &input);
     glDeleteTextures(1, &feedback);
@@ -101,31 +107,33 @@ void QIRVFractalume::WarmUpEffectPrograms() {
     restoreCapability(GL_BLEND, blend);
 }
 
-void QIRVFractalume::DrawEachEffectProgramOnce() {
-    const auto draw = [this](GLuint program) {
+void SpecialisedPrograms::drawEachEffectProgramOnce(const WarmUpObjects& objects) const {
+    const auto draw = [&objects](GLuint program) {
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uInput"), 0);
         glUniform1i(glGetUniformLocation(program, "uFeedback"), 1);
-        DrawQuad();
+        DrawQuadWith(objects.quadVertexArray);
     };
-    draw(effectProgram);
-    for (GLuint program : specialisedPrograms)
+    draw(objects.effectProgram);
+    for (GLuint program : programs)
         draw(program);
 }
 
-void QIRVFractalume::WarmUpForFrame(const FFGLTextureStruct& input, int drawTarget) {
+void SpecialisedPrograms::warmUpForFrame(const WarmUpObjects& objects, const FFGLTextureStruct& input,
+                                         GLuint drawFramebuffer, GLuint feedbackTexture, GLint targetWidth,
+                                         GLint targetHeight) {
     const unsigned shape = textureShape(input.HardwareWidth, input.HardwareHeight, static_cast<FFUInt32>(targetWidth),
                                         static_cast<FFUInt32>(targetHeight));
     if (shape == warmedTextureShape)
         return;
-    // Into the pixel at the origin of this frame's draw target, which the effect pass clears
-    // before it draws; the other target, the previous output, is only read.
-    glBindFramebuffer(GL_FRAMEBUFFER, feedbackFramebuffers[drawTarget]);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer);
     glViewport(0, 0, 1, 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, input.Handle);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, feedbackTextures[1 - drawTarget]);
-    DrawEachEffectProgramOnce();
+    glBindTexture(GL_TEXTURE_2D, feedbackTexture);
+    drawEachEffectProgramOnce(objects);
     warmedTextureShape = shape;
 }
+
+}  // namespace fractalume

@@ -31,7 +31,20 @@ uniform float uVBarsCount;
 uniform float uVBarsLevel;
 uniform float uVBarsSpeed;
 uniform float uTrails;
+uniform vec2 uInputScale;
+uniform vec4 uInputClamp;
 STAGE_IN vec2 vUV;
+
+// A picture smaller than its texture (a host's padded allocation) is fetched within its own
+// rectangle: scaled into the texture and kept to the picture's edge texels where a stage reaches
+// outside. Every other input has uInputScale (1, 1) and takes the plain fetch, byte for byte.
+vec4 sampleInput(vec2 coords)
+{
+    if (uInputScale.x < 1.0 || uInputScale.y < 1.0) {
+        coords = clamp(coords * uInputScale, uInputClamp.xy, uInputClamp.zw);
+    }
+    return SAMPLE_TEXTURE(uInput, coords);
+}
 
 vec3 hsv2rgb(vec3 c)
 {
@@ -188,7 +201,7 @@ void main()
     vec4 col = vec4(0.0, 0.0, 0.0, 0.0);
 #ifdef FRACTALUME_BLUR_AT_REST
     // All five taps fall on uv: one fetch, still summed five times and divided.
-    vec4 tap = SAMPLE_TEXTURE(uInput, uv + dir * blurAmt);
+    vec4 tap = sampleInput(uv + dir * blurAmt);
     for (int i = 0; i < 5; i++) {
         col = col + tap;
     }
@@ -202,7 +215,7 @@ void main()
         vec2 vib = dir * sin(uTime * 50.0 + length(uv - 0.5) * 20.0 + t * 10.0) * uBlurVibe * 0.02;
 #endif
         vec2 coords = uv + dir * t * blurAmt + vib;
-        col = col + SAMPLE_TEXTURE(uInput, coords);
+        col = col + sampleInput(coords);
     }
 #endif
     col = col / 5.0;

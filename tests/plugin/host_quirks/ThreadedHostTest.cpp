@@ -12,6 +12,7 @@
 #include "host/MixedValue.h"
 #include "host/PluginLibrary.h"
 #include "tests/plugin/host_quirks/QuirkRig.h"
+#include "tests/plugin/host_quirks/RunTogether.h"
 #include "tests/support/Sanitizers.h"
 
 using namespace fractalume;
@@ -25,27 +26,6 @@ constexpr bool kHeapCountersAreMeaningful =
 
 size_t heapInUse() {
     return mallinfo2().uordblks;
-}
-
-// Runs `work` on `count` threads that all start at the same moment.
-template <typename Work>
-void runTogether(int count, Work work) {
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
-    std::vector<std::thread> threads;
-    for (int index = 0; index < count; ++index) {
-        threads.emplace_back([&, index] {
-            ready.fetch_add(1);
-            while (!go.load())
-                std::this_thread::yield();
-            work(index);
-        });
-    }
-    while (ready.load() < count)
-        std::this_thread::yield();
-    go.store(true);
-    for (std::thread& thread : threads)
-        thread.join();
 }
 
 // A freshly loaded library whose first requests are queries from many threads at once, then

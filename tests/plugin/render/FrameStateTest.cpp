@@ -2,6 +2,7 @@
 // two feedback targets a frame writes and reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -129,6 +130,27 @@ void expectExitState(GLuint hostFramebuffer) {
     EXPECT_EQ(state.clearColour, (std::array<GLfloat, 4>{0, 0, 0, 0}));
 }
 
+// Units 0 and 1, the ones a frame binds on, go back to texture 0; every other unit keeps the
+// host's texture, the unit active at entry included.
+void expectBindingsAfterFrame(GLuint hostTextureOnUnit3) {
+    EXPECT_EQ(textureOnUnit(GL_TEXTURE0), 0u) << "unit 0";
+    EXPECT_EQ(textureOnUnit(GL_TEXTURE1), 0u) << "unit 1";
+    EXPECT_EQ(textureOnUnit(GL_TEXTURE2), 0u) << "unit 2, where the host bound nothing";
+    EXPECT_EQ(textureOnUnit(GL_TEXTURE3), hostTextureOnUnit3)
+        << "unit 3 keeps the host's texture, active at entry or not";
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// The texture names that exist in the context and are not among `known`, in ascending order.
+std::vector<GLuint> texturesNotAmong(const std::vector<GLuint>& known) {
+    std::vector<GLuint> found;
+    for (GLuint name = 1; name < 1024; ++name) {
+        if (glIsTexture(name) && std::find(known.begin(), known.end(), name) == known.end())
+            found.push_back(name);
+    }
+    return found;
+}
+
 TEST_P(FrameStateTest, LeavesTheSameStateWhateverWasSetAtEntry) {
     const EntryState entry = GetParam();
     const Texture firstInput = makePictureTexture(kWidth, kHeight, patternColour);
@@ -147,39 +169,31 @@ TEST_P(FrameStateTest, LeavesTheSameStateWhateverWasSetAtEntry) {
     setEntryState(entry);
     ASSERT_NO_FATAL_FAILURE(renderFrame(instance, firstInput, output));
     expectExitState(output.name());
-    const GLuint written = textureOnUnit(GL_TEXTURE0);
-    const GLuint read = textureOnUnit(GL_TEXTURE1);
-    const bool entryUnitIsSpare = entry.activeUnit != GL_TEXTURE0 && entry.activeUnit != GL_TEXTURE1;
-    const GLuint onEntryUnit = textureOnUnit(entry.activeUnit);
-    const GLuint onUnit3 = textureOnUnit(GL_TEXTURE3);
-    glActiveTexture(GL_TEXTURE0);
-    EXPECT_NE(written, read);
-    for (GLuint name : hostNames) {
-        EXPECT_NE(written, name) << "unit 0 should hold the effect's own target";
-        EXPECT_NE(read, name) << "unit 1 should hold the effect's own target";
-    }
-    if (entryUnitIsSpare) {
-        EXPECT_EQ(onEntryUnit, read) << "creating the targets binds the second one on the unit active at entry";
-    }
-    if (entry.activeUnit != GL_TEXTURE3) {
-        EXPECT_EQ(onUnit3, hostTextures_[2]->name()) << "a unit the frame never selects keeps the host's texture";
-    }
+    expectBindingsAfterFrame(hostTextures_[2]->name());
+    const std::vector<GLuint> targets = texturesNotAmong(hostNames);
+    ASSERT_EQ(targets.size(), 2u) << "the effect's two feedback targets";
     const Readback firstPicture = Readback::read(output.name(), output.rect());
-    EXPECT_TRUE(texelsMatch(written, [&](int x, int y) { return toFloat(firstPicture.at(x, y)); }))
-        << "unit 0 should hold this frame's output";
+    const auto isFirstOutput = [&](GLuint texture) {
+        return texelsMatch(texture, [&](int x, int y) { return toFloat(firstPicture.at(x, y)); });
+    };
+    const bool firstWritten = isFirstOutput(targets[0]);
+    const GLuint written = firstWritten ? targets[0] : targets[1];
+    const GLuint read = firstWritten ? targets[1] : targets[0];
+    EXPECT_TRUE(isFirstOutput(written)) << "one target holds this frame's output";
     EXPECT_TRUE(texelsMatch(read, [](int, int) {
         return RgbaF{0, 0, 0, 0};
     })) << "the target read in the first frame is cleared to transparent black";
 
-    // Second frame at the same size: the roles swap and nothing new is bound on unit 3.
+    // Second frame at the same size: the roles swap and nothing new is made.
     setEntryState(entry);
     ASSERT_NO_FATAL_FAILURE(renderFrame(instance, secondInput, output));
     expectExitState(output.name());
-    EXPECT_EQ(textureOnUnit(GL_TEXTURE0), read) << "the second frame writes the other target";
-    EXPECT_EQ(textureOnUnit(GL_TEXTURE1), written) << "and reads the first frame's output";
-    EXPECT_EQ(textureOnUnit(GL_TEXTURE3), hostTextures_[2]->name()) << "no target was made in this frame";
-    EXPECT_TRUE(texelsMatch(read, [&](int, int) { return opaque(secondColour); }));
-    EXPECT_TRUE(texelsMatch(written, [&](int x, int y) { return opaque(patternColour(x, y)); }));
+    expectBindingsAfterFrame(hostTextures_[2]->name());
+    EXPECT_EQ(texturesNotAmong(hostNames), targets) << "no target was made in this frame";
+    EXPECT_TRUE(texelsMatch(read, [&](int, int) { return opaque(secondColour); }))
+        << "the second frame writes the other target";
+    EXPECT_TRUE(texelsMatch(written, [&](int x, int y) { return opaque(patternColour(x, y)); }))
+        << "and reads the first frame's output";
 }
 
 INSTANTIATE_TEST_SUITE_P(Entry, FrameStateTest,

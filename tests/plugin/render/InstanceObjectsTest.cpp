@@ -121,7 +121,8 @@ TEST_F(InstanceObjectsTest, ShadersCompileAndBothProgramsLink) {
     }
     EXPECT_EQ(attached.size(), 3u) << "the two programs share their vertex shader";
     std::sort(uniformCounts.begin(), uniformCounts.end());
-    EXPECT_EQ(uniformCounts, (std::vector<int>{1, 18})) << "uTex in the copy program, eighteen in the effect's";
+    EXPECT_EQ(uniformCounts, (std::vector<int>{1, 20}))
+        << "uTex in the copy program; in the effect's, eighteen and the input's rectangle (scale and limits)";
 }
 
 TEST_F(InstanceObjectsTest, EveryObjectGoesWithItsInstance) {

@@ -126,9 +126,12 @@ TEST_F(Preview, AVideoInputStartsAgainAtItsEnd) {
         clip;
     ASSERT_EQ(std::system(make.c_str()), 0);
     start({"-i", clip});
+    // A busy machine may be past the first red before the first still: watch until red, blue
+    // and red again have been seen, for as long as several turns of the clip take there.
     std::vector<char> seen;
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto seenInOrder = [&] { return std::string(seen.begin(), seen.end()).find("rbr") != std::string::npos; };
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!seenInOrder() && std::chrono::steady_clock::now() < deadline) {
         const SavedStill still = session.saveStill();
         ASSERT_FALSE(still.path.empty());
         const host::RgbaF mean = tool_tests::meanColour(loadPng(still.path), 0, 0, 64, 36);

@@ -1,0 +1,64 @@
+#include "source/render/SpecialisedPrograms.h"
+
+#include <cstdio>
+#include <string>
+
+#include "source/render/ShaderBuild.h"
+
+namespace fractalume {
+
+bool SpecialisedPrograms::build(ShaderDialect dialect, GLuint quadVertexShader) {
+    std::string texts[kEffectVariantCount];
+    try {
+        for (int index = 0; index < kEffectVariantCount; ++index) {
+            texts[index] =
+                assembleShaderSource(dialect, ShaderStage::Fragment,
+                                     variantDefines(kEffectVariants[index].restingStages), effectFragmentSource);
+        }
+    } catch (...) {
+        return false;
+    }
+    for (int index = 0; index < kEffectVariantCount; ++index) {
+        char what[96];
+        std::snprintf(what, sizeof what, "effect fragment shader for %s", kEffectVariants[index].name);
+        GLuint& shader = fragmentShaders[index];
+        shader = glCreateShader(GL_FRAGMENT_SHADER);
+        giveSource(shader, texts[index]);
+        glCompileShader(shader);
+        if (!compiled(shader, what, dialect)) {
+            return false;
+        }
+        GLuint& program = programs[index];
+        program = glCreateProgram();
+        glAttachShader(program, quadVertexShader);
+        glAttachShader(program, shader);
+        bindLocations(program, dialect);
+        glLinkProgram(program);
+        std::snprintf(what, sizeof what, "effect program for %s", kEffectVariants[index].name);
+        if (!linked(program, what, dialect)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+GLuint SpecialisedPrograms::choose(GLuint fullProgram, const GLfloat values[kParameterCount], GLfloat hBarsPhase,
+                                   GLfloat vBarsPhase) const {
+    const int variant = variantFor(restingStages(values, hBarsPhase, vBarsPhase));
+    return variant < 0 ? fullProgram : programs[variant];
+}
+
+void SpecialisedPrograms::release() {
+    // Programs first, so the shaders are no longer attached when they are deleted.
+    for (GLuint& program : programs) {
+        glDeleteProgram(program);
+        program = 0;
+    }
+    for (GLuint& shader : fragmentShaders) {
+        glDeleteShader(shader);
+        shader = 0;
+    }
+    warmedTextureShape = 0;
+}
+
+}  // namespace fractalume

@@ -1,0 +1,108 @@
+// The plugin resolves its GL entry points at the first FF_INSTANTIATEGL of the process. A host
+// that sends it with no context current gets FF_FAIL with the reason in its log, and the next
+// instantiation with a context current loads them; hosts that instantiate on several threads at
+// once, each with its own context, all wait for the one load and all get an instance.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/CurrentGlContext.h"
+#include "host/GlContext.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "tests/plugin/host_quirks/QuirkRig.h"
+#include "tests/plugin/host_quirks/RunTogether.h"
+#include "tests/support/ScopedEnvironment.h"
+
+using namespace fractalume;
+using namespace fractalume::quirks;
+
+namespace {
+
+std::mutex logMutex;
+std::vector<std::string> logLines;
+
+void recordLogLine(const char* line) {
+    std::lock_guard<std::mutex> lock(logMutex);
+    logLines.emplace_back(line);
+}
+
+std::vector<std::string> takeLogLines() {
+    std::lock_guard<std::mutex> lock(logMutex);
+    return std::exchange(logLines, {});
+}
+
+class GlLoaderRetryTest : public QuirkRig {};
+
+TEST_F(GlLoaderRetryTest, FirstInstantiationWithNoContextSaysWhyAndTheNextWithOneWorks) {
+    library().setLogCallback(recordLogLine);
+    takeLogLines();
+    const host::PixelRect viewport{0, 0, kSize, kSize};
+    ASSERT_TRUE(host::releaseCurrentGlContext());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto refused = host::PluginInstance::create(library(), viewport);
+        EXPECT_FALSE(refused.ok()) << "an instance with no GL context current";
+    }
+    const std::vector<std::string> lines = takeLogLines();
+    ASSERT_EQ(lines.size(), 2u) << "one line for each refusal";
+    EXPECT_NE(lines[0].find("no OpenGL context current"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("QIRV Fractalume"), std::string::npos) << lines[0];
+
+    ASSERT_TRUE(session().context().makeCurrent());
+    // What that host does next: it starts the library over, then instantiates again.
+    EXPECT_EQ(library().callWithUInt(FF_DEINITIALISE, 0).UIntValue, FF_SUCCESS);
+    EXPECT_EQ(library().callWithUInt(FF_INITIALISE_V2, 0).UIntValue, FF_SUCCESS);
+    auto instance = host::PluginInstance::create(library(), viewport);
+    ASSERT_TRUE(instance.ok()) << instance.error();
+    ASSERT_EQ(instance.value().setParameter(kHue, 0.25f), FF_SUCCESS);
+    const host::Image first = render(instance.value());
+    EXPECT_NE(first.bytes(), picture_.bytes()) << "the frame runs the effect: the hue turns";
+    EXPECT_TRUE(takeLogLines().empty()) << "a working instantiation logs nothing";
+
+    auto second = host::PluginInstance::create(library(), viewport);
+    EXPECT_TRUE(second.ok()) << "later instantiations keep working";
+}
+
+// Each round loads the library afresh, so every round's instantiations are its first.
+TEST(GlLoaderThreadsTest, FirstInstantiationsOnFourThreadsAtOnceAllSucceed) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 3;
+    // The single program keeps the rounds short; the load does not depend on the program path.
+    const test_support::ScopedProgramPath singleProgram("single");
+    std::vector<host::GlContext> contexts;
+    for (int index = 0; index < kThreads; ++index) {
+        host::GlContextOptions options;
+        options.profile = test_support::sessionProfile();
+        auto context = host::GlContext::create(options);
+        ASSERT_TRUE(context.ok()) << context.error();
+        contexts.push_back(std::move(context.value()));
+    }
+    ASSERT_TRUE(host::releaseCurrentGlContext());
+    for (int round = 0; round < kRounds; ++round) {
+        auto library = host::PluginLibrary::open(test_support::builtPluginPath());
+        ASSERT_TRUE(library.ok()) << library.error();
+        library.value().setLogCallback(recordLogLine);
+        std::atomic<int> made{0};
+        runTogether(kThreads, [&](int index) {
+            if (!contexts[index].makeCurrent())
+                return;
+            {
+                auto instance = host::PluginInstance::create(library.value(), host::PixelRect{0, 0, kSize, kSize});
+                if (instance.ok())
+                    made.fetch_add(1);
+            }
+            host::releaseCurrentGlContext();
+        });
+        EXPECT_EQ(made.load(), kThreads) << "in round " << round;
+    }
+    EXPECT_TRUE(takeLogLines().empty());
+    ASSERT_TRUE(contexts.front().makeCurrent());
+}
+
+}  // namespace
