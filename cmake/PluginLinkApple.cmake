@@ -16,5 +16,4 @@ function(fractalume_link_plugin target)
     target_link_options(${target} PRIVATE -Wl,-exported_symbols_list,${PROJECT_SOURCE_DIR}/source/plugin/exports.apple)
     # The OpenGL framework is deprecated on macOS but still the only GL there is.
     target_compile_definitions(${target} PRIVATE GL_SILENCE_DEPRECATION)
-    install(TARGETS ${target} LIBRARY DESTINATION lib/fractalume)
 endfunction()

@@ -10,5 +10,4 @@ function(fractalume_link_plugin target)
         -Wl,--no-undefined
         $<$<CONFIG:Release,MinSizeRel>:-s>
     )
-    install(TARGETS ${target} LIBRARY DESTINATION lib/fractalume RUNTIME DESTINATION lib/fractalume)
 endfunction()

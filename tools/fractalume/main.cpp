@@ -9,6 +9,7 @@
 #include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/cli/NearestName.h"
 #include "tools/fractalume/commands/Commands.h"
+#include "tools/fractalume/commands/VersionText.h"
 
 using namespace fractalume::tool;
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
         app.set_help_flag("-h,--help", "show this help and exit");
         app.footer(helpExamples({"fractalume render -o card.png --set Hue=0.3", "fractalume preview -i clip.mp4",
                                  "fractalume check QIRVFractalume.so"}));
-        app.set_version_flag("--version", "fractalume 1.0");
+        app.set_version_flag("--version", versionText);
 
         CommandRun run;
         addInfoCommand(app, run);

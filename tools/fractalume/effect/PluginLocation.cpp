@@ -7,6 +7,12 @@
 
 #include "tools/fractalume/cli/CommandError.h"
 
+// Where the installed plugin sits, relative to the installed program's folder (set by the build
+// from the install layout).
+#ifndef FRACTALUME_PLUGIN_DIR_FROM_PROGRAM
+#define FRACTALUME_PLUGIN_DIR_FROM_PROGRAM "../lib/fractalume"
+#endif
+
 namespace fractalume::tool {
 
 std::string resolvePluginPath(const std::string& given) {
@@ -17,13 +23,13 @@ std::string resolvePluginPath(const std::string& given) {
     if (!error) {
         const std::filesystem::path folder = executable.parent_path();
         for (const auto& candidate :
-             {folder / kDefaultPluginFile, folder / ".." / "lib" / "fractalume" / kDefaultPluginFile}) {
+             {folder / kDefaultPluginFile, folder / FRACTALUME_PLUGIN_DIR_FROM_PROGRAM / kDefaultPluginFile}) {
             if (std::filesystem::is_regular_file(candidate, error))
                 return candidate.lexically_normal().string();
         }
     }
     throw CommandError(std::string("no plugin given and ") + kDefaultPluginFile +
-                       " is not beside this program or in ../lib/fractalume; use --plugin PATH");
+                       " is not beside this program or in " FRACTALUME_PLUGIN_DIR_FROM_PROGRAM "; use --plugin PATH");
 }
 
 std::string whyPluginDidNotLoad(const std::string& path, const std::string& loaderReason) {

@@ -1,5 +1,6 @@
 // The plugin a command runs when --plugin is not given: the one built beside this executable,
-// else the installed one (<prefix>/lib/fractalume/ next to <prefix>/bin/).
+// else the installed one (<libdir>/fractalume/ of the same install prefix, found relative to the
+// program, so any prefix works).
 #pragma once
 
 #include <string>

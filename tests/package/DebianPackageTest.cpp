@@ -1,0 +1,106 @@
+// The Debian package unpacked as dpkg would place it: every file where its list says, the
+// control fields, the command run from there finding its own plugin, and lintian without errors.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "tests/package/PackageFiles.h"
+
+namespace fractalume::package_tests {
+namespace {
+
+const char* const kPluginInPackage = "usr/lib/x86_64-linux-gnu/fractalume/QIRVFractalume.so";
+
+class DebianPackageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto unpacked = runShell("dpkg-deb -x " + quoted(debianPackage()) + " " + quoted(tree().string()) +
+                                       " && dpkg-deb -e " + quoted(debianPackage()) + " " + quoted(control().string()));
+        ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.output;
+    }
+
+    std::filesystem::path tree() const { return scratch_.root() / "tree"; }
+    std::filesystem::path control() const { return scratch_.root() / "control"; }
+
+    std::string field(const std::string& name) const {
+        const auto shown = runShell("dpkg-deb -f " + quoted(debianPackage()) + " " + name);
+        EXPECT_EQ(shown.exitStatus, 0) << shown.output;
+        std::string value = shown.output;
+        while (!value.empty() && value.back() == '\n')
+            value.pop_back();
+        return value;
+    }
+
+private:
+    ScratchFolder scratch_;
+};
+
+TEST_F(DebianPackageTest, EveryFileIsWhereItsListSaysAndNothingElse) {
+    // md5sums lists every file the package installs, relative to the root.
+    std::istringstream sums(readFile(control() / "md5sums"));
+    std::set<std::string> listed;
+    for (std::string sum, path; sums >> sum >> path;) {
+        listed.insert(path);
+        const auto actual = runShell("md5sum < " + quoted((tree() / path).string()));
+        EXPECT_EQ(actual.output.substr(0, 32), sum) << path;
+    }
+    std::set<std::string> unpacked;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree()))
+        if (!entry.is_directory())
+            unpacked.insert(std::filesystem::relative(entry.path(), tree()).string());
+    EXPECT_EQ(unpacked, listed);
+    for (const char* expected :
+         {"usr/bin/fractalume", kPluginInPackage, "usr/share/doc/fractalume/copyright",
+          "usr/share/doc/fractalume/changelog.Debian.gz", "usr/share/doc/fractalume/THIRD-PARTY.md"})
+        EXPECT_EQ(listed.count(expected), 1u) << expected;
+}
+
+TEST_F(DebianPackageTest, ControlGivesNameVersionAndTheDependenciesOfItsBinaries) {
+    EXPECT_EQ(field("Package"), "fractalume");
+    EXPECT_EQ(field("Version"), version() + "-1");
+    EXPECT_EQ(field("Architecture"), "amd64");
+    EXPECT_FALSE(field("Description").empty());
+    // Worked out by dpkg-shlibdeps: the C library with a version, and GLFW for the preview.
+    const std::string depends = field("Depends");
+    EXPECT_NE(depends.find("libc6 (>= "), std::string::npos) << depends;
+    EXPECT_NE(depends.find("libglfw3"), std::string::npos) << depends;
+    const std::string copyright = readFile(tree() / "usr/share/doc/fractalume/copyright");
+    EXPECT_NE(copyright.find("License: MIT"), std::string::npos) << copyright;
+    EXPECT_NE(copyright.find("Copyright: 2026 The Fractalume developers"), std::string::npos) << copyright;
+}
+
+TEST_F(DebianPackageTest, CommandRunFromTheUnpackedTreeFindsItsOwnPlugin) {
+    const std::string command = (tree() / "usr/bin/fractalume").string();
+    const std::string plugin = (tree() / kPluginInPackage).lexically_normal().string();
+
+    const auto info = runShell(quoted(command) + " info");
+    ASSERT_EQ(info.exitStatus, 0) << info.output;
+    EXPECT_NE(info.output.find("plugin      " + plugin + "\n"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("unique id   QFM2"), std::string::npos) << info.output;
+
+    const auto shown = runShell(quoted(command) + " --version");
+    ASSERT_EQ(shown.exitStatus, 0) << shown.output;
+    EXPECT_EQ(shown.output.rfind("fractalume " + version() + "\n", 0), 0u) << shown.output;
+    EXPECT_NE(shown.output.find("plugin " + plugin + "\n"), std::string::npos) << shown.output;
+    EXPECT_NE(shown.output.find("unique id QFM2, FFGL API 2.2"), std::string::npos) << shown.output;
+}
+
+TEST_F(DebianPackageTest, VersionIsShownWithoutAPluginToo) {
+    std::filesystem::remove(tree() / kPluginInPackage);
+    const auto shown = runShell(quoted((tree() / "usr/bin/fractalume").string()) + " --version");
+    ASSERT_EQ(shown.exitStatus, 0) << shown.output;
+    EXPECT_EQ(shown.output.rfind("fractalume " + version() + "\nno plugin: ", 0), 0u) << shown.output;
+}
+
+TEST(DebianPackageLintTest, LintianReportsNoError) {
+    const auto lint = runShell("lintian --no-tag-display-limit " + quoted(debianPackage()));
+    std::istringstream report(lint.output);
+    for (std::string line; std::getline(report, line);)
+        EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+    EXPECT_EQ(lint.exitStatus, 0) << lint.output;
+}
+
+}  // namespace
+}  // namespace fractalume::package_tests
