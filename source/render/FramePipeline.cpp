@@ -193,17 +193,22 @@ void QIRVFractalume::RenderEffectPass(const FFGLTextureStruct& input, int drawTa
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    const GLuint program = specialisedPrograms != nullptr
+    const InputRect rect = inputRectOf(input);
+    // The specialisations leave out the padded fetch and its uniforms; the test is the shader's
+    // own, on the same values.
+    const bool padded = rect.scale[0] < 1.0f || rect.scale[1] < 1.0f;
+    const GLuint program = specialisedPrograms != nullptr && !padded
                                ? specialisedPrograms->choose(effectProgram, parameterValues, hBarsPhase, vBarsPhase)
                                : effectProgram;
     glUseProgram(program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, input.Handle);
     setUniform1i(program, "uInput", 0);
-    const InputRect rect = inputRectOf(input);
-    glUniform2f(glGetUniformLocation(program, "uInputScale"), rect.scale[0], rect.scale[1]);
-    glUniform4f(glGetUniformLocation(program, "uInputClamp"), rect.lower[0], rect.lower[1], rect.upper[0],
-                rect.upper[1]);
+    if (program == effectProgram) {
+        glUniform2f(glGetUniformLocation(program, "uInputScale"), rect.scale[0], rect.scale[1]);
+        glUniform4f(glGetUniformLocation(program, "uInputClamp"), rect.lower[0], rect.lower[1], rect.upper[0],
+                    rect.upper[1]);
+    }
     glActiveTexture(GL_TEXTURE1);
     // The other target holds the previous frame's output.
     glBindTexture(GL_TEXTURE_2D, feedbackTextures[1 - drawTarget]);

@@ -11,9 +11,12 @@ bool SpecialisedPrograms::build(ShaderDialect dialect, GLuint quadVertexShader) 
     std::string texts[kEffectVariantCount];
     try {
         for (int index = 0; index < kEffectVariantCount; ++index) {
-            texts[index] =
-                assembleShaderSource(dialect, ShaderStage::Fragment,
-                                     variantDefines(kEffectVariants[index].restingStages), effectFragmentSource);
+            // Frames with a padded input take the full program, so these fetch the input plainly:
+            // a software renderer runs the padded fetch under a mask even when it is never taken.
+            texts[index] = assembleShaderSource(
+                dialect, ShaderStage::Fragment,
+                variantDefines(kEffectVariants[index].restingStages) + "#define FRACTALUME_INPUT_UNPADDED\n",
+                effectFragmentSource);
         }
     } catch (...) {
         return false;

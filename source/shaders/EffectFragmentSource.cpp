@@ -40,9 +40,11 @@ STAGE_IN vec2 vUV;
 // outside. Every other input has uInputScale (1, 1) and takes the plain fetch, byte for byte.
 vec4 sampleInput(vec2 coords)
 {
+#ifndef FRACTALUME_INPUT_UNPADDED
     if (uInputScale.x < 1.0 || uInputScale.y < 1.0) {
         coords = clamp(coords * uInputScale, uInputClamp.xy, uInputClamp.zw);
     }
+#endif
     return SAMPLE_TEXTURE(uInput, coords);
 }
 
