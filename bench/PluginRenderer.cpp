@@ -1,8 +1,7 @@
 #include "bench/PluginRenderer.h"
 
-#include <cstdlib>
-
 #include "host/MixedValue.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace fractalume::bench {
 
@@ -22,10 +21,8 @@ host::Expected<host::PluginInstance> instantiateWithPrograms(const host::PluginH
                                                              const host::PixelRect& viewport, ProgramRequest path) {
     if (path == ProgramRequest::Chosen)
         return plugin.instantiate(viewport);
-    setenv("FRACTALUME_TEST_PROGRAMS", programRequestName(path), 1);
-    host::Expected<host::PluginInstance> instance = plugin.instantiate(viewport);
-    unsetenv("FRACTALUME_TEST_PROGRAMS");
-    return instance;
+    const test_support::ScopedProgramPath programs(programRequestName(path));
+    return plugin.instantiate(viewport);
 }
 
 host::Expected<std::unique_ptr<PluginRenderer>> PluginRenderer::create(const host::PluginHost& plugin,

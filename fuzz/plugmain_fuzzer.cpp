@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@
 #include "host/PluginLibrary.h"
 #include "host/Texture.h"
 #include "sdk/ffgl/FFGL.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScratchFolder.h"
 
 using namespace fractalume;
 
@@ -64,7 +67,8 @@ struct Session {
     HostContext* current = nullptr;
     Dialect dialect = Dialect::Glsl120;
     std::optional<host::PluginLibrary> plugin;
-    std::filesystem::path scratch, dump, replacement;
+    // Made before the first shader is compiled, and removed at exit.
+    std::optional<test_support::MesaShaderFolders> shaders;
     // The name Mesa gives each source the plugin compiles: a replacement must have the same.
     std::map<std::pair<Dialect, ShaderKind>, std::string> sourceNames;
 };
@@ -87,8 +91,7 @@ void printTally() {
                  "%lu frames refused, %lu switches to a core profile\n",
                  tally.instancesMade, tally.instancesRefused, tally.refusedWithAShaderReplaced, tally.framesDrawn,
                  tally.framesRefused, tally.switchesToCore);
-    std::error_code ignored;
-    std::filesystem::remove_all(session->scratch, ignored);
+    session->shaders.reset();
 }
 
 void fail(const char* what) {
@@ -147,7 +150,7 @@ void makeCurrent(int profile) {
 
 void removeReplacements() {
     std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(session->replacement, ignored))
+    for (const auto& entry : std::filesystem::directory_iterator(session->shaders->replacement(), ignored))
         std::filesystem::remove(entry.path(), ignored);
 }
 
@@ -341,7 +344,7 @@ private:
         const auto name = session->sourceNames.find({session->dialect, static_cast<ShaderKind>(which)});
         if (name == session->sourceNames.end())
             return;
-        std::ofstream(session->replacement / name->second)
+        std::ofstream(session->shaders->replacement() / name->second)
             << "\n#version " << version << (data_.ConsumeBool() ? "\nnot a shader;\n" : "\nvoid helper() {}\n");
         refusing_ = session->dialect;
     }
@@ -573,7 +576,7 @@ void makeHostContext(HostContext& made, host::GlProfile profile) {
         fail(context.error().c_str());
     made.context.emplace(std::move(context).value());
 
-    std::vector<unsigned char> pixels(kTargetSize * kTargetSize * 4);
+    std::vector<unsigned char> pixels(size_t{kTargetSize} * kTargetSize * 4);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<unsigned char>(i * 37u);
     auto input = host::Texture::create(kTargetSize, kTargetSize, host::PixelFormat::RGBA8, pixels.data());
@@ -597,7 +600,7 @@ void learnSourceNames() {
             fail("the plugin refused an instance before any shader was replaced");
         call(FF_DEINSTANTIATEGL, host::mixedFromUInt(0), made.PointerValue);
     }
-    for (const auto& entry : std::filesystem::directory_iterator(session->dump)) {
+    for (const auto& entry : std::filesystem::directory_iterator(session->shaders->dump())) {
         const std::string name = entry.path().filename().string();
         const std::string text = readFile(entry.path());
         const Dialect dialect = text.find("#version 150") != std::string::npos ? Dialect::Glsl150 : Dialect::Glsl120;
@@ -614,17 +617,11 @@ void learnSourceNames() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     session = new Session;
-    // Mesa reads these once, at the first shader compiled in the process.
-    std::string scratch = (std::filesystem::temp_directory_path() / "plugmain-fuzzer-XXXXXX").string();
-    if (mkdtemp(scratch.data()) == nullptr)
-        fail("cannot make a scratch folder");
-    session->scratch = scratch;
-    session->dump = session->scratch / "dump";
-    session->replacement = session->scratch / "replace";
-    std::filesystem::create_directory(session->dump);
-    std::filesystem::create_directory(session->replacement);
-    setenv("MESA_SHADER_DUMP_PATH", session->dump.c_str(), 1);
-    setenv("MESA_SHADER_READ_PATH", session->replacement.c_str(), 1);
+    try {
+        session->shaders.emplace();
+    } catch (const std::exception& error) {
+        fail(error.what());
+    }
 
     makeHostContext(session->profiles[0], host::GlProfile::Compatibility);
     makeHostContext(session->profiles[1], host::GlProfile::Core);
@@ -634,7 +631,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     session->plugin.emplace(std::move(plugin).value());
     learnSourceNames();
     // The names are known; dumping every later compile would only cost time.
-    unsetenv("MESA_SHADER_DUMP_PATH");
+    test_support::setEnvironmentVariable("MESA_SHADER_DUMP_PATH", std::nullopt);
     std::atexit(printTally);
     return 0;
 }
