@@ -26,8 +26,8 @@ std::string readmeFfmpegCommand() {
 }
 
 std::string probeVideo(const std::string& file, const std::string& entries) {
-    const auto probed = runProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
-                                    "stream=" + entries, "-of", "default=noprint_wrappers=1", file});
+    const auto probed = runProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
+                                    "-show_entries", "stream=" + entries, "-of", "default=noprint_wrappers=1", file});
     EXPECT_EQ(probed.exitStatus, 0) << probed.err;
     return probed.out;
 }
@@ -42,14 +42,13 @@ TEST(ReadmeCommandTest, FfmpegCommandWritesA420VideoWithEveryFrame) {
     ScratchFolder folder;
     std::filesystem::create_directory_symlink(std::filesystem::path(moduleFolder()).parent_path(),
                                               folder.path("build"));
-    const auto clip = runProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                                  "testsrc2=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                                      ":rate=30",
-                                  "-frames:v", "10", "-pix_fmt", "yuv420p", folder.path("clip.mp4")});
+    const auto clip =
+        runProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                    "testsrc2=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":rate=30", "-frames:v",
+                    "10", "-pix_fmt", "yuv420p", folder.path("clip.mp4")});
     ASSERT_EQ(clip.exitStatus, 0) << clip.err;
 
-    const auto ran = runProgram({"sh", "-c", "cd \"$1\" && " + command, "sh",
-                                 folder.root().string()});
+    const auto ran = runProgram({"sh", "-c", "cd \"$1\" && " + command, "sh", folder.root().string()});
     ASSERT_EQ(ran.exitStatus, 0) << command << "\n" << ran.err;
     EXPECT_EQ(probeVideo(folder.path("out.mp4"), "codec_name,pix_fmt,nb_read_frames"),
               "codec_name=h264\npix_fmt=yuv420p\nnb_read_frames=10\n")

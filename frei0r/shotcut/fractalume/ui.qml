@@ -6,7 +6,7 @@ import Shotcut.Controls 1.0 as Shotcut
 import 'parameters.js' as Fractalume
 
 Item {
-    width: 400
+    width: 350
     height: 40 + 30 * Fractalume.parameters.length
 
     Component.onCompleted: {
