@@ -129,5 +129,35 @@ TEST_F(EditorDescriptionsTest, ShotcutMetadataNamesTheFilterServiceAndAPanelTheF
     EXPECT_NE(panel.find("Shotcut.SliderSpinner"), std::string::npos);
 }
 
+// The frei0r component installed under a prefix of /usr puts each description in the folder
+// where Debian's editor keeps its own (checked on this machine for each editor that is installed).
+TEST(EditorInstallTest, Frei0rComponentPutsTheDescriptionsWhereTheEditorsLook) {
+    ScratchFolder folder;
+    const std::string prefix = folder.path("usr");
+    const auto installed = runProgram(
+        {FRACTALUME_CMAKE_COMMAND, "--install", FRACTALUME_BUILD_DIR, "--component", "frei0r", "--prefix", prefix});
+    ASSERT_EQ(installed.exitStatus, 0) << installed.out << installed.err;
+
+    struct Description {
+        std::string file;
+        std::string stockExample;  // one of the editor's own descriptions beside ours
+    };
+    const Description descriptions[] = {
+        {"share/kdenlive/effects/frei0r_fractalume.xml", "share/kdenlive/effects/frei0r_pixeliz0r.xml"},
+        {"share/shotcut/qml/filters/fractalume/meta.qml", "share/shotcut/qml/filters/glitch/meta.qml"},
+        {"share/shotcut/qml/filters/fractalume/ui.qml", "share/shotcut/qml/filters/glitch/ui.qml"},
+        {"share/shotcut/qml/filters/fractalume/parameters.js", "share/shotcut/qml/filters/glitch/ui.qml"},
+    };
+    for (const Description& description : descriptions) {
+        SCOPED_TRACE(description.file);
+        EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/" + description.file));
+        const std::filesystem::path stock = "/usr/" + description.stockExample;
+        if (std::filesystem::exists(stock.parent_path().parent_path())) {
+            EXPECT_TRUE(std::filesystem::exists(stock)) << "the editor keeps its own elsewhere than " << stock;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/lib/frei0r-1/fractalume.so"));
+}
+
 }  // namespace
 }  // namespace fractalume::frei0r_tests

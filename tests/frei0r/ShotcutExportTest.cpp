@@ -13,23 +13,25 @@
 namespace fractalume::frei0r_tests {
 namespace {
 
+std::string quotedAttribute(const std::string& name, const std::string& value) {
+    return " " + name + "=\"" + value + "\"";
+}
+
 std::string shotcutProject(const std::string& card, const std::string& output) {
     const std::string lastFrame = std::to_string(kFrames - 1);
-    std::string project = "<?xml version='1.0'?>\n<mlt LC_NUMERIC=\"C\" version=\"7.12.0\">\n"
-                          "  <profile width=\"" +
-                          std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) +
-                          "\" progressive=\"1\" sample_aspect_num=\"1\" sample_aspect_den=\"1\""
-                          " display_aspect_num=\"16\" display_aspect_den=\"9\" frame_rate_num=\"30\""
-                          " frame_rate_den=\"1\" colorspace=\"709\"/>\n"
-                          "  <consumer mlt_service=\"avformat\" target=\"" +
-                          output +
-                          "\" f=\"rawvideo\" pix_fmt=\"rgb24\" real_time=\"-1\"/>\n"
-                          "  <chain id=\"chain0\" out=\"" +
-                          lastFrame + "\">\n    <property name=\"length\">" + std::to_string(kFrames) +
-                          "</property>\n    <property name=\"resource\">" + card +
-                          "</property>\n    <filter id=\"filter0\" out=\"" + lastFrame +
-                          "\">\n      <property name=\"version\">1</property>\n"
-                          "      <property name=\"mlt_service\">frei0r.fractalume</property>\n";
+    std::string project = "<?xml version='1.0'?>\n<mlt LC_NUMERIC=\"C\" version=\"7.12.0\">\n";
+    project += "  <profile" + quotedAttribute("width", std::to_string(kWidth)) +
+               quotedAttribute("height", std::to_string(kHeight)) +
+               " progressive=\"1\" sample_aspect_num=\"1\" sample_aspect_den=\"1\" display_aspect_num=\"16\""
+               " display_aspect_den=\"9\" frame_rate_num=\"30\" frame_rate_den=\"1\" colorspace=\"709\"/>\n";
+    project += "  <consumer mlt_service=\"avformat\"" + quotedAttribute("target", output) +
+               " f=\"rawvideo\" pix_fmt=\"rgb24\" real_time=\"-1\"/>\n";
+    project += "  <chain id=\"chain0\"" + quotedAttribute("out", lastFrame) + ">\n";
+    project += "    <property name=\"length\">" + std::to_string(kFrames) + "</property>\n";
+    project += "    <property name=\"resource\">" + card + "</property>\n";
+    project += "    <filter id=\"filter0\"" + quotedAttribute("out", lastFrame) + ">\n";
+    project += "      <property name=\"version\">1</property>\n";
+    project += "      <property name=\"mlt_service\">frei0r.fractalume</property>\n";
     // The panel sets every parameter, the moved ones and the rest at their defaults.
     for (const host::ParameterInfo& row : test_support::PluginParameters::readFile(tool_tests::ourPlugin())) {
         const std::string name = host::textBeforeNul(row.name);
