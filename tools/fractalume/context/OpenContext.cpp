@@ -17,7 +17,8 @@ RenderContext openEglRenderContext(host::GlProfile profile) {
     auto made = host::HeadlessGlContext::create(profile);
     // No silent fallback to GLX: its pixels may differ on another driver, and it needs a display.
     if (!made)
-        throw CommandError(made.error() + "; --gl glx (or FRACTALUME_GL=glx) draws through GLX on an X display instead");
+        throw CommandError(made.error() +
+                           "; --gl glx (or FRACTALUME_GL=glx) draws through GLX on an X display instead");
     RenderContext::Facts facts;
     facts.profile = profile;
     facts.platform = "EGL (" + made->platform() + ")";

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "tools/fractalume/context/OpenContext.h"
 #include "tools/fractalume/cli/ArgumentValues.h"
+#include "tools/fractalume/context/OpenContext.h"
 
 namespace fractalume::tool {
 
