@@ -43,15 +43,33 @@ std::vector<PixelCase> pixelCases() {
          {"render", "--size", "96x54", "--frames", "8", "--set", "Cell Spin=0.5", "--set", "Trails=0.6", "--set",
           "Fly-Eye=0.8", "--profile", "core"}},
         {"RenderEveryStageCompat256x144",
-         {"render", "--size", "256x144", "--frames", "4", "--set", "Lucy=0.7", "--set", "Hue=0.3", "--set",
-          "Dir Blur=0.5", "--set", "Blur Vibe=0.4", "--set", "HBars Count=0.5", "--set", "HBars Level=0.6",
-          "--set", "Tile Shuffle=0.5", "--animate", "Beat Pulse=0:1"}},
+         {"render",
+          "--size",
+          "256x144",
+          "--frames",
+          "4",
+          "--set",
+          "Lucy=0.7",
+          "--set",
+          "Hue=0.3",
+          "--set",
+          "Dir Blur=0.5",
+          "--set",
+          "Blur Vibe=0.4",
+          "--set",
+          "HBars Count=0.5",
+          "--set",
+          "HBars Level=0.6",
+          "--set",
+          "Tile Shuffle=0.5",
+          "--animate",
+          "Beat Pulse=0:1"}},
         {"SheetCompat40x24", {"sheet", "--tile-size", "40x24", "--frames", "3"}},
         {"SheetCore32x18", {"sheet", "--tile-size", "32x18", "--frames", "2", "--profile", "core"}},
     };
     // check's frames: three at 96x54 and at 160x90 with every value at a quarter, in each profile.
-    for (const auto& [size, profile, name] :
-         {std::tuple{"96x54", "compat", "CheckValuesCompat96x54"}, std::tuple{"160x90", "core", "CheckValuesCore160x90"}}) {
+    for (const auto& [size, profile, name] : {std::tuple{"96x54", "compat", "CheckValuesCompat96x54"},
+                                              std::tuple{"160x90", "core", "CheckValuesCore160x90"}}) {
         PixelCase checkCase{name, {"render", "--size", size, "--frames", "3", "--profile", profile}};
         checkCase.arguments.insert(checkCase.arguments.end(), checkValues.begin(), checkValues.end());
         cases.push_back(checkCase);
@@ -94,7 +112,8 @@ TEST(GlPlatform, CheckReportsTheContextAndHoldsTheSameThroughEglAndGlx) {
     ASSERT_EQ(egl.exitStatus, 0) << egl.out << egl.err;
     const CommandResult glx = runFractalume({"check", "--gl", "glx", ourPlugin()});
     ASSERT_EQ(glx.exitStatus, 0) << glx.out << glx.err;
-    for (const char* header : {"-- in a compatibility-profile context: OpenGL ", "-- in a core-profile context: OpenGL "}) {
+    for (const char* header :
+         {"-- in a compatibility-profile context: OpenGL ", "-- in a core-profile context: OpenGL "}) {
         const size_t eglAt = egl.out.find(header);
         ASSERT_NE(eglAt, std::string::npos) << egl.out;
         const std::string eglLine = egl.out.substr(eglAt, egl.out.find('\n', eglAt) - eglAt);
@@ -149,8 +168,9 @@ TEST(GlPlatform, WithoutEglEachCommandSaysWhyAndHowToChooseGlxInOneLine) {
     }
     EXPECT_TRUE(folder.entries().empty());
     // The same machine through GLX, chosen by the environment.
-    const CommandResult glx = runFractalume({"render", "-o", folder.path("glx.png"), "--size", "64x36", "--frames", "1"},
-                                            {noEgl.front(), "FRACTALUME_GL=glx"});
+    const CommandResult glx =
+        runFractalume({"render", "-o", folder.path("glx.png"), "--size", "64x36", "--frames", "1"},
+                      {noEgl.front(), "FRACTALUME_GL=glx"});
     EXPECT_EQ(glx.exitStatus, 0) << glx.err;
 }
 
