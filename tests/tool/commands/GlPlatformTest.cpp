@@ -189,6 +189,43 @@ TEST(GlPlatform, ANameThatIsNeitherIsAUsageError) {
     EXPECT_TRUE(folder.entries() == std::vector<std::string>{"x.png"});
 }
 
+// Where X is not installed at all: no libX11, no GLX or GL library of GLVND, no GLFW and no Xvfb.
+// The old command did not start there (the loader found no libGLX), and its plugin needed libGLX
+// too. The preview and GLX name the package that is missing.
+TEST(GlPlatform, DrawsWhereNoXLibraryOrXvfbIsInstalled) {
+    ScratchFolder folder;
+    const std::vector<std::string> withoutX{WITHOUT_X_LIBRARIES};
+    const CommandResult still = runFractalumeUnder(
+        withoutX, {"render", "-o", folder.path("still.png"), "--size", "96x54", "--frames", "3", "--set", "Hue=0.4"});
+    if (still.exitStatus == 77)
+        GTEST_SKIP() << "no mount namespace without the X libraries can be made here (needs root and overlayfs)";
+    ASSERT_EQ(still.exitStatus, 0) << still.err;
+    const CommandResult here = runFractalume(
+        {"render", "-o", folder.path("here.png"), "--size", "96x54", "--frames", "3", "--set", "Hue=0.4"});
+    ASSERT_EQ(here.exitStatus, 0) << here.err;
+    EXPECT_TRUE(loadPng(folder.path("still.png")).bytes() == loadPng(folder.path("here.png")).bytes());
+
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"sheet", "-o", folder.path("sheet.png"), "--tile-size", "32x18", "--frames", "1"},
+          std::vector<std::string>{"check", ourPlugin()}, std::vector<std::string>{"info"}}) {
+        SCOPED_TRACE(command.front());
+        const CommandResult run = runFractalumeUnder(withoutX, command);
+        EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+    }
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"preview", "--offscreen"},
+          std::vector<std::string>{"render", "--gl", "glx", "-o", folder.path("glx.png"), "--frames", "1"}}) {
+        SCOPED_TRACE(command.front());
+        const CommandResult run = runFractalumeUnder(withoutX, command);
+        EXPECT_EQ(run.exitStatus, 1) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find("needs the X libraries, and libX11.so.6 is missing: install libx11-6"),
+                  std::string::npos)
+            << run.err;
+    }
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"here.png", "sheet.png", "still.png"}));
+}
+
 // What the dynamic loader must find before main runs: no X, GLX or GLFW library.
 TEST(GlPlatform, TheCommandLinksNoXLibrary) {
     const CommandResult dynamic = runFractalumeUnder({"readelf", "-d"}, {});
