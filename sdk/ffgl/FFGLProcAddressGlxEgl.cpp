@@ -12,22 +12,28 @@ namespace {
 
 using ProcAddressLookup = GLADapiproc (*)(const char*);
 
-ProcAddressLookup symbolIn(void* scope, const char* name) {
-    return scope ? reinterpret_cast<ProcAddressLookup>(dlsym(scope, name)) : nullptr;
+// In the host's global scope (RTLD_DEFAULT, which is a null handle).
+ProcAddressLookup globalSymbol(const char* name) {
+    return reinterpret_cast<ProcAddressLookup>(dlsym(RTLD_DEFAULT, name));
+}
+
+// In a library's handle; nothing for a library that is not there.
+ProcAddressLookup symbolIn(void* library, const char* name) {
+    return library ? reinterpret_cast<ProcAddressLookup>(dlsym(library, name)) : nullptr;
 }
 
 // What the host already has comes first: GLX in its global scope, a GLX or EGL library it loaded
 // for itself (a loader's RTLD_LOCAL handle included), and only then a library loaded here. The
 // handles stay open for the life of the process, as the host's own do.
 ProcAddressLookup findLookup() {
-    if (auto lookup = symbolIn(RTLD_DEFAULT, "glXGetProcAddressARB"))
+    if (auto lookup = globalSymbol("glXGetProcAddressARB"))
         return lookup;
     for (const int mode : {RTLD_LAZY | RTLD_NOLOAD, RTLD_LAZY}) {
         for (const char* library : {"libGLX.so.0", "libGL.so.1"}) {
             if (auto lookup = symbolIn(dlopen(library, mode), "glXGetProcAddressARB"))
                 return lookup;
         }
-        if (auto lookup = symbolIn(RTLD_DEFAULT, "eglGetProcAddress"))
+        if (auto lookup = globalSymbol("eglGetProcAddress"))
             return lookup;
         if (auto lookup = symbolIn(dlopen("libEGL.so.1", mode), "eglGetProcAddress"))
             return lookup;
