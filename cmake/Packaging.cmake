@@ -81,14 +81,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The command draws in a headless EGL context, which libEGL loads at run time (so dpkg-shlibdeps
-# cannot see it): GLVND's libegl1 and Mesa's EGL, whose software renderer needs no GPU.
+# cannot see it): GLVND's libegl1, Mesa's EGL and Mesa's drivers, whose software renderer
+# (llvmpipe) needs no GPU; without them no context can be had at all.
 # fractalume-x11 (the preview and --gl glx) is left out of the worked-out Depends: its X
 # libraries, and Xvfb for drawing without a display, are Recommends. Videos go through ffmpeg.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libegl-mesa0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libegl-mesa0, libgl1-mesa-dri")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/PackagingShlibdeps.cmake.in ${PROJECT_BINARY_DIR}/PackagingShlibdeps.cmake
                @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/PackagingShlibdeps.cmake)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libglfw3, libx11-6, libglx0, libgl1, xvfb, libgl1-mesa-dri, ffmpeg")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libglfw3, libx11-6, libglx0, libgl1, xvfb, ffmpeg")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/packages)
 include(CPack)

@@ -64,10 +64,11 @@ TEST_F(DebianPackageTest, ControlGivesNameVersionAndTheDependenciesOfItsBinaries
     EXPECT_EQ(field("Architecture"), "amd64");
     EXPECT_FALSE(field("Description").empty());
     // Worked out by dpkg-shlibdeps: the C library with a version; and the EGL the command loads
-    // at run time. What only the preview and GLX need (fractalume-x11) is recommended, not needed.
+    // at run time, with the driver that gives it a context without a GPU. What only the preview and GLX need
+    // (fractalume-x11) is recommended, not needed.
     const std::string depends = field("Depends");
     EXPECT_NE(depends.find("libc6 (>= "), std::string::npos) << depends;
-    for (const char* needed : {"libegl1", "libegl-mesa0"})
+    for (const char* needed : {"libegl1", "libegl-mesa0", "libgl1-mesa-dri"})
         EXPECT_NE(depends.find(needed), std::string::npos) << needed << " missing in " << depends;
     for (const char* windowSystem : {"libglfw3", "libx11-6", "libglx0", "xvfb"})
         EXPECT_EQ(depends.find(windowSystem), std::string::npos) << windowSystem << " needed in " << depends;
