@@ -26,7 +26,6 @@
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/commands/Commands.h"
-#include "tools/fractalume/commands/SharedOptions.h"
 #include "tools/fractalume/context/SizeLimits.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
 #include "tools/fractalume/effect/PluginLocation.h"

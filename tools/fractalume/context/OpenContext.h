@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/GlContext.h"
 #include "tools/fractalume/cli/ArgumentValues.h"
