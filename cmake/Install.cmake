@@ -1,6 +1,6 @@
 # The install layout, declared once (GNUInstallDirs). Components:
 #   plugin  the FFGL plugin alone:  <libdir>/fractalume/QIRVFractalume.so (or .dll)
-#   tool    the fractalume command: <bindir>/fractalume
+#   tool    the fractalume command: <bindir>/fractalume, and <libdir>/fractalume/fractalume-x11
 #   frei0r  the frei0r module, when the build has it (its own rule): lib/frei0r-1/fractalume.so
 #   cmake --install build --component plugin --prefix ~/.local
 # Every binary is installed stripped, whichever component is asked for.
@@ -21,6 +21,8 @@ function(fractalume_install_rules)
         RUNTIME DESTINATION ${FRACTALUME_PLUGIN_INSTALL_DIR} COMPONENT plugin)
     if(TARGET fractalume)
         install(TARGETS fractalume RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+        # What fractalume hands the preview and GLX to, beside the plugin it also finds there.
+        install(TARGETS fractalume-x11 RUNTIME DESTINATION ${FRACTALUME_PLUGIN_INSTALL_DIR} COMPONENT tool)
     endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL fractalume_install_rules)

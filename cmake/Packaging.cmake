@@ -61,8 +61,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "FFGL 2 effect plugin as a host does: it renders stills, sequences and\n"
     "videos through it, plays it live in a window with a slider per parameter,\n"
     "and checks that a plugin answers the FFGL requests as hosts rely on. It\n"
-    "needs no GPU: without a display it draws with Mesa's software renderer on\n"
-    "a private X server.")
+    "needs no GPU and no display: it draws with Mesa's software renderer in a\n"
+    "headless EGL context; only the preview window needs X.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 
 set(CPACK_GENERATOR DEB)
@@ -80,9 +80,16 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${fractalume_debian_revision})
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Without a display the command starts Xvfb, and draws with Mesa's software renderer; videos go
-# through ffmpeg.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xvfb, libgl1-mesa-dri, ffmpeg")
+# The command draws in a headless EGL context, which libEGL loads at run time (so dpkg-shlibdeps
+# cannot see it): GLVND's libegl1, Mesa's EGL and Mesa's drivers, whose software renderer
+# (llvmpipe) needs no GPU; without them no context can be had at all.
+# fractalume-x11 (the preview and --gl glx) is left out of the worked-out Depends: its X
+# libraries, and Xvfb for drawing without a display, are Recommends. Videos go through ffmpeg.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libegl-mesa0, libgl1-mesa-dri")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/PackagingShlibdeps.cmake.in ${PROJECT_BINARY_DIR}/PackagingShlibdeps.cmake
+               @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/PackagingShlibdeps.cmake)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libglfw3, libx11-6, libglx0, libgl1, xvfb, ffmpeg")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/packages)
 include(CPack)

@@ -12,6 +12,7 @@ namespace fractalume::package_tests {
 namespace {
 
 const char* const kPluginInPackage = "usr/lib/x86_64-linux-gnu/fractalume/QIRVFractalume.so";
+const char* const kWindowSystemProgramInPackage = "usr/lib/x86_64-linux-gnu/fractalume/fractalume-x11";
 
 class DebianPackageTest : public ::testing::Test {
 protected:
@@ -52,7 +53,7 @@ TEST_F(DebianPackageTest, EveryFileIsWhereItsListSaysAndNothingElse) {
             unpacked.insert(std::filesystem::relative(entry.path(), tree()).string());
     EXPECT_EQ(unpacked, listed);
     for (const char* expected :
-         {"usr/bin/fractalume", kPluginInPackage, "usr/share/doc/fractalume/copyright",
+         {"usr/bin/fractalume", kWindowSystemProgramInPackage, kPluginInPackage, "usr/share/doc/fractalume/copyright",
           "usr/share/doc/fractalume/changelog.Debian.gz", "usr/share/doc/fractalume/THIRD-PARTY.md"})
         EXPECT_EQ(listed.count(expected), 1u) << expected;
 }
@@ -62,10 +63,18 @@ TEST_F(DebianPackageTest, ControlGivesNameVersionAndTheDependenciesOfItsBinaries
     EXPECT_EQ(field("Version"), version() + "-1");
     EXPECT_EQ(field("Architecture"), "amd64");
     EXPECT_FALSE(field("Description").empty());
-    // Worked out by dpkg-shlibdeps: the C library with a version, and GLFW for the preview.
+    // Worked out by dpkg-shlibdeps: the C library with a version; and the EGL the command loads
+    // at run time, with the driver that gives it a context without a GPU. What only the preview and GLX need
+    // (fractalume-x11) is recommended, not needed.
     const std::string depends = field("Depends");
     EXPECT_NE(depends.find("libc6 (>= "), std::string::npos) << depends;
-    EXPECT_NE(depends.find("libglfw3"), std::string::npos) << depends;
+    for (const char* needed : {"libegl1", "libegl-mesa0", "libgl1-mesa-dri"})
+        EXPECT_NE(depends.find(needed), std::string::npos) << needed << " missing in " << depends;
+    for (const char* windowSystem : {"libglfw3", "libx11-6", "libglx0", "xvfb"})
+        EXPECT_EQ(depends.find(windowSystem), std::string::npos) << windowSystem << " needed in " << depends;
+    const std::string recommends = field("Recommends");
+    for (const char* windowSystem : {"libglfw3", "libx11-6", "libglx0", "xvfb"})
+        EXPECT_NE(recommends.find(windowSystem), std::string::npos) << windowSystem << " missing in " << recommends;
     const std::string copyright = readFile(tree() / "usr/share/doc/fractalume/copyright");
     EXPECT_NE(copyright.find("License: MIT"), std::string::npos) << copyright;
     EXPECT_NE(copyright.find("Copyright: 2026 The Fractalume developers"), std::string::npos) << copyright;

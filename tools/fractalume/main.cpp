@@ -10,6 +10,7 @@
 #include "tools/fractalume/cli/NearestName.h"
 #include "tools/fractalume/commands/Commands.h"
 #include "tools/fractalume/commands/VersionText.h"
+#include "tools/fractalume/handover/WindowSystem.h"
 
 using namespace fractalume::tool;
 
@@ -120,6 +121,8 @@ int main(int argc, char** argv) {
         }
         if (!run)
             return kExitUsage;
+        if (const std::string need = windowSystemNeed(app); !need.empty() && !windowSystemLinked())
+            handOverToWindowSystem(argv, need);
 
         return run();
     } catch (const CommandError& error) {

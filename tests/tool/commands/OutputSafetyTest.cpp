@@ -80,12 +80,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGINT, SIGTERM
                          [](const auto& info) { return info.param == SIGINT ? "SIGINT" : "SIGTERM"; });
 
 // Ctrl-C at a terminal signals the whole foreground process group. Without a display the
-// command renders on a private Xvfb, which must not be in that group: a server that died with
+// command's GLX context is on a private Xvfb, which must not be in that group: a server that died with
 // the command would end it through Xlib's fatal-error exit instead of its own clean stop.
 TEST(InterruptedAtATerminal, WithoutADisplayStopsCleanly) {
     ScratchFolder folder, logs;
-    std::vector<std::string> argv = {fractalumeCommand(), "render", "-o", folder.path("out.png"), "--size", "64x36",
-                                     "--frames",          "1000000"};
+    std::vector<std::string> argv = {
+        fractalumeCommand(), "render", "-o", folder.path("out.png"), "--size", "64x36", "--frames",
+        "1000000",           "--gl",   "glx"};
     std::vector<char*> argp;
     for (auto& argument : argv)
         argp.push_back(argument.data());

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/CommandVoice.h"
 
 namespace fractalume::tool {
 namespace {
@@ -116,6 +117,20 @@ host::GlProfile parseProfile(const std::string& text) {
     if (name == "compat")
         return host::GlProfile::Compatibility;
     throw usageError("--profile '" + text + "' is neither core nor compat");
+}
+
+GlPlatform parseGlPlatform(const std::string& optionText) {
+    const char* fromEnvironment = std::getenv("FRACTALUME_GL");
+    const bool fromOption = !optionText.empty();
+    if (!fromOption && (fromEnvironment == nullptr || *fromEnvironment == '\0'))
+        return GlPlatform::Egl;
+    const std::string text = fromOption ? optionText : fromEnvironment;
+    const std::string name = trimmed(text);
+    if (name == "egl")
+        return GlPlatform::Egl;
+    if (name == "glx")
+        return GlPlatform::Glx;
+    throw usageError((fromOption ? "--gl '" : "FRACTALUME_GL '") + printable(text) + "' is neither egl nor glx");
 }
 
 }  // namespace fractalume::tool

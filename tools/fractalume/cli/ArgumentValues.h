@@ -1,5 +1,5 @@
 // The small value syntaxes of the command line: WxH sizes, NAME=VALUE settings and
-// NAME=FROM:TO ramps, GL profile names. Each parser throws a usage CommandError naming what is wrong.
+// NAME=FROM:TO ramps, GL profile and platform names. Each parser throws a usage CommandError naming what is wrong.
 #pragma once
 
 #include <optional>
@@ -40,5 +40,11 @@ ParameterSetting parseSetting(const std::string& text);
 ParameterRamp parseRamp(const std::string& text);
 // "core" or "compat".
 host::GlProfile parseProfile(const std::string& text);
+
+// Where a command's GL context comes from: a headless EGL context (no display needed), or GLX
+// on an X display, as the hosts on Linux make it.
+enum class GlPlatform { Egl, Glx };
+// --gl's value ("egl" or "glx"); without one, $FRACTALUME_GL; without that, EGL.
+GlPlatform parseGlPlatform(const std::string& optionText);
 
 }  // namespace fractalume::tool

@@ -23,6 +23,7 @@
 #include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/commands/CheckReport.h"
 #include "tools/fractalume/commands/Commands.h"
+#include "tools/fractalume/commands/SharedOptions.h"
 #include "tools/fractalume/context/OpenContext.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
 #include "tools/fractalume/effect/PluginLocation.h"
@@ -309,10 +310,11 @@ void checkFrames(host::PluginInstance& instance, const host::Texture& input, int
 // Everything that needs a GL context, in a context of the given profile; a CommandError when
 // no such context can be made here.
 void checkInContext(const host::PluginLibrary& library, const std::vector<ProbedParameter>& parameters,
-                    host::GlProfile profile, CheckReport& report) {
-    host::GlContext context = openGlContext(profile);
-    std::printf("-- in a %s context: OpenGL %s\n",
-                profile == host::GlProfile::Core ? "core-profile" : "compatibility-profile", context.version().c_str());
+                    host::GlProfile profile, GlPlatform platform, CheckReport& report) {
+    const RenderContext context = openRenderContext(profile, platform);
+    std::printf("-- in a %s context: OpenGL %s on %s, made by %s\n",
+                profile == host::GlProfile::Core ? "core-profile" : "compatibility-profile", context.version().c_str(),
+                context.renderer().c_str(), context.platform().c_str());
     std::fflush(stdout);
     const host::Image card = host::makeTestCard(64, 36);
     auto input = host::uploadImage(card);
@@ -352,7 +354,7 @@ int runCheck(const CheckOptions& options) {
     for (const host::GlProfile profile : options.profiles) {
         const int checksBefore = report.checks();
         const int failuresBefore = report.failures();
-        checkInContext(*library, parameters, profile, report);
+        checkInContext(*library, parameters, profile, options.gl, report);
         const int failed = report.failures() - failuresBefore;
         summaries.push_back(std::string(host::profileName(profile)) +
                             " profile: " + std::to_string(report.checks() - checksBefore) + " checks, " +
@@ -373,6 +375,7 @@ void addCheckCommand(CLI::App& app, CommandRun& run) {
     struct Arguments {
         CheckOptions options;
         std::string profile;
+        std::string gl;
     };
     auto arguments = std::make_shared<Arguments>();
     auto* command = app.add_subcommand("check", "Conformance run of any FFGL 2 effect plugin");
@@ -386,10 +389,12 @@ void addCheckCommand(CLI::App& app, CommandRun& run) {
         ->add_option("--profile", arguments->profile,
                      "run the GL checks in this profile only: compat or core (default: both)")
         ->type_name("compat|core");
+    addGlOption(*command, arguments->gl);
     command->callback([arguments, &run] {
         run = [arguments] {
             if (!arguments->profile.empty())
                 arguments->options.profiles = {parseProfile(arguments->profile)};
+            arguments->options.gl = parseGlPlatform(arguments->gl);
             return runCheck(arguments->options);
         };
     });

@@ -17,6 +17,7 @@ namespace fractalume::tool {
 
 struct InfoOptions {
     std::string plugin;
+    GlPlatform gl = GlPlatform::Egl;
 };
 
 struct RenderOptions {
@@ -32,6 +33,7 @@ struct RenderOptions {
     std::optional<int> quality;  // a video's constant quality; empty: the container's default
     int encoderThreads = 0;
     host::GlProfile profile = host::GlProfile::Compatibility;
+    GlPlatform gl = GlPlatform::Egl;
 };
 
 struct SheetOptions {
@@ -42,6 +44,7 @@ struct SheetOptions {
     FrameSize tileSize{160, 90};
     int frames = 30;
     host::GlProfile profile = host::GlProfile::Compatibility;
+    GlPlatform gl = GlPlatform::Egl;
 };
 
 struct PreviewOptions {
@@ -61,6 +64,7 @@ struct CheckOptions {
     std::string plugin;
     // The GL part of the check runs in each profile listed, in this order.
     std::vector<host::GlProfile> profiles{host::GlProfile::Compatibility, host::GlProfile::Core};
+    GlPlatform gl = GlPlatform::Egl;
 };
 
 // What main runs once the command line is parsed: the chosen subcommand, its values checked.

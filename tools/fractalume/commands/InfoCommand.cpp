@@ -7,6 +7,7 @@
 #include "tools/fractalume/cli/CommandError.h"
 #include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/commands/Commands.h"
+#include "tools/fractalume/commands/SharedOptions.h"
 #include "tools/fractalume/context/OpenContext.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
 #include "tools/fractalume/effect/PluginLocation.h"
@@ -22,6 +23,9 @@ const char* yesNo(FFUInt32 answer) {
 
 int runInfo(const InfoOptions& options) {
     const EffectPlugin plugin = EffectPlugin::load(resolvePluginPath(options.plugin));
+    // Display texts need an instance, and an instance needs a GL context: made before anything is
+    // printed, so that a machine without one gets its one line and not half a report.
+    const RenderContext context = openRenderContext(host::GlProfile::Compatibility, options.gl);
     const auto& id = plugin.host().identity();
     const auto& caps = plugin.host().capabilities();
     std::printf("plugin      %s\n", plugin.path().c_str());
@@ -38,8 +42,6 @@ int runInfo(const InfoOptions& options) {
     std::printf("set time    %s\n", yesNo(caps.setTime));
     std::printf("top-left textures %s\n", yesNo(caps.topLeftTextureOrientation));
 
-    // Display texts need an instance, and an instance needs a GL context.
-    host::GlContext context = openGlContext();
     std::optional<host::PluginInstance> instance;
     if (id.pluginType == FF_EFFECT || id.pluginType == FF_SOURCE)
         instance.emplace(plugin.instantiate(64, 64));
@@ -76,7 +78,14 @@ void addInfoCommand(CLI::App& app, CommandRun& run) {
     command->footer(helpExamples({"fractalume info", "fractalume info --plugin other/Effect.so"}));
     command->add_option("--plugin", options->plugin, "FFGL plugin (.so); default: the Fractalume plugin")
         ->type_name("FILE");
-    command->callback([options, &run] { run = [options] { return runInfo(*options); }; });
+    auto gl = std::make_shared<std::string>();
+    addGlOption(*command, *gl);
+    command->callback([options, gl, &run] {
+        run = [options, gl] {
+            options->gl = parseGlPlatform(*gl);
+            return runInfo(*options);
+        };
+    });
 }
 
 }  // namespace fractalume::tool

@@ -48,7 +48,7 @@ int runRender(const RenderOptions& options) {
         ramps.push_back({plugin.findNumberParameter(ramp.name, "--animate"), ramp.from, ramp.to});
 
     installInterruptHandlers();
-    host::GlContext context = openGlContext(options.profile);
+    const RenderContext context = openRenderContext(options.profile, options.gl);
     // The frame size is checked once: a --size before anything is made at it, or else the
     // input's own size as the source reads it (the test card's default size always fits).
     if (options.size)
@@ -142,6 +142,7 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
         std::string frames;
         std::string fps;
         std::string profile;
+        std::string gl;
         std::string quality;
         std::vector<std::string> settings;
         std::vector<std::string> ramps;
@@ -186,6 +187,7 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
         ->type_name("N");
     addPluginOption(*command, options.plugin);
     addProfileOption(*command, arguments->profile);
+    addGlOption(*command, arguments->gl);
     command->callback([arguments, command, &run] {
         run = [arguments, command] {
             RenderOptions& options = arguments->options;
@@ -197,6 +199,7 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
                 options.fps = parseFrameRate(arguments->fps, "--fps");
             if (!arguments->profile.empty())
                 options.profile = parseProfile(arguments->profile);
+            options.gl = parseGlPlatform(arguments->gl);
             if (command->count("--quality") > 0)
                 options.quality = parseVideoQuality(arguments->quality);
             for (const auto& text : arguments->settings)

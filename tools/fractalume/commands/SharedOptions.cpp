@@ -16,6 +16,14 @@ void addProfileOption(CLI::App& command, std::string& profile) {
         ->type_name("compat|core");
 }
 
+void addGlOption(CLI::App& command, std::string& platform) {
+    command
+        .add_option("--gl", platform,
+                    "where the GL context comes from: egl (headless: no display, the default) or glx (the X "
+                    "display, or a private Xvfb when there is none); without it, $FRACTALUME_GL")
+        ->type_name("egl|glx");
+}
+
 void addSettingOption(CLI::App& command, std::vector<std::string>& settings) {
     command.add_option("--set", settings, "NAME=VALUE: a parameter by display name or index")
         ->allow_extra_args(false)

@@ -14,6 +14,8 @@ namespace fractalume::tool {
 void addPluginOption(CLI::App& command, std::string& plugin);
 // --profile compat|core, as typed (parseProfile checks it).
 void addProfileOption(CLI::App& command, std::string& profile);
+// --gl egl|glx, as typed (parseGlPlatform checks it, and reads $FRACTALUME_GL without it).
+void addGlOption(CLI::App& command, std::string& platform);
 // --set NAME=VALUE, repeatable, as typed (parseSetting checks each).
 void addSettingOption(CLI::App& command, std::vector<std::string>& settings);
 

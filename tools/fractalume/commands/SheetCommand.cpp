@@ -97,7 +97,7 @@ int runSheet(const SheetOptions& options) {
                      std::to_string(tileSize.width) + "x" + std::to_string(tileSize.height));
     const std::vector<ResolvedSetting> base = resolveSettings(plugin, options.preset, {});
     installInterruptHandlers();
-    host::GlContext context = openGlContext(options.profile);
+    const RenderContext context = openRenderContext(options.profile, options.gl);
     requireRenderableSize(context, tileSize);
     std::unique_ptr<FrameSource> source = openFrameSource(
         options.input, tileSize,
@@ -167,6 +167,7 @@ void addSheetCommand(CLI::App& app, CommandRun& run) {
         std::string tileSize;
         std::string frames;
         std::string profile;
+        std::string gl;
     };
     auto arguments = std::make_shared<Arguments>();
     SheetOptions& options = arguments->options;
@@ -185,6 +186,7 @@ void addSheetCommand(CLI::App& app, CommandRun& run) {
     command->add_option("--frames", arguments->frames, "frames rendered before each tile is taken (default 30)")
         ->type_name("N");
     addProfileOption(*command, arguments->profile);
+    addGlOption(*command, arguments->gl);
     command->callback([arguments, command, &run] {
         run = [arguments, command] {
             SheetOptions& options = arguments->options;
@@ -194,6 +196,7 @@ void addSheetCommand(CLI::App& app, CommandRun& run) {
                 options.frames = parseCount(arguments->frames, "--frames");
             if (!arguments->profile.empty())
                 options.profile = parseProfile(arguments->profile);
+            options.gl = parseGlPlatform(arguments->gl);
             return runSheet(options);
         };
     });

@@ -41,7 +41,7 @@ std::string gibibytes(unsigned long long bytes) {
 }
 }  // namespace
 
-void requireRenderableSize(const host::GlContext& context, FrameSize size, const std::string& inputFile) {
+void requireRenderableSize(const RenderContext& context, FrameSize size, const std::string& inputFile) {
     requireRenderableSize(context.maxTextureSize(), context.maxViewportDims(), size, inputFile);
 }
 

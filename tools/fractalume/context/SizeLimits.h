@@ -5,14 +5,14 @@
 #include <array>
 #include <string>
 
-#include "host/GlContext.h"
 #include "tools/fractalume/cli/ArgumentValues.h"
+#include "tools/fractalume/context/OpenContext.h"
 
 namespace fractalume::tool {
 
 // Throws a usage CommandError when a frame of this size cannot be rendered here. With an input
 // file named, the size is that file's and the error is a failure of that input (exit status 1).
-void requireRenderableSize(const host::GlContext& context, FrameSize size, const std::string& inputFile = "");
+void requireRenderableSize(const RenderContext& context, FrameSize size, const std::string& inputFile = "");
 // The same, against the context current on this thread (one the command did not make itself).
 void requireRenderableSizeHere(FrameSize size, const std::string& inputFile = "");
 // The same, against these limits.
