@@ -3,7 +3,9 @@
 // and nothing written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "tests/support/ToolTestSupport.h"
 
@@ -38,10 +40,22 @@ protected:
         std::filesystem::create_directory(folder.path("adir.png"));
         std::filesystem::create_directory(folder.path("nothing-on-path"));
         writePng(host::Image(16, 16, host::Rgba8{10, 20, 30, 255}), folder.path("good.png"));
+        std::filesystem::create_directory(folder.path("sq"));
+        for (const char* frame : {"001.png", "002.png", "003.png"})
+            writePng(host::Image(16, 16, host::Rgba8{10, 20, 30, 255}), folder.path(std::string("sq/") + frame));
         before = folder.entries();
+        framesBefore = snapshotOf("sq");
+    }
+    std::vector<std::pair<std::string, std::string>> snapshotOf(const std::string& subfolder) const {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path(subfolder)))
+            files.emplace_back(entry.path().filename().string(), readFile(entry.path().string()));
+        std::sort(files.begin(), files.end());
+        return files;
     }
     ScratchFolder folder;
     std::vector<std::string> before;
+    std::vector<std::pair<std::string, std::string>> framesBefore;
 };
 
 TEST_P(BadInputs, FailWithOneLineNamingTheProblemAndWriteNothing) {
@@ -60,6 +74,7 @@ TEST_P(BadInputs, FailWithOneLineNamingTheProblemAndWriteNothing) {
     EXPECT_NE(result.err.find(expand(c.message, folder.root().string())), std::string::npos)
         << "expected \"" << expand(c.message, folder.root().string()) << "\" in: " << result.err;
     EXPECT_EQ(folder.entries(), before) << "a failed run left or changed files";
+    EXPECT_EQ(snapshotOf("sq"), framesBefore) << "a failed run changed the frames of sq";
 }
 
 const std::string kOut = "{dir}/out.png";
@@ -151,6 +166,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {"render", "-i", "{dir}/good.png", "-o", "{dir}/adir.png/../good.png"},
                  2,
                  "would replace the input"},
+        // A still that is one frame of a sequence, and a sequence one of whose frames is the still.
+        BadInput{"RenderOutputIsAFrameOfTheInput",
+                 {"render", "-i", "{dir}/sq/%03d.png", "-o", "{dir}/sq/003.png"},
+                 2,
+                 "the output '{dir}/sq/003.png' would replace the input '{dir}/sq/%03d.png'; choose another output "
+                 "name"},
+        BadInput{"RenderFramesWouldReplaceTheInput",
+                 {"render", "-i", "{dir}/sq/002.png", "-o", "{dir}/sq/%03d.png", "--frames", "5"},
+                 2,
+                 "the output '{dir}/sq/%03d.png' would replace the input '{dir}/sq/002.png'; choose another output "
+                 "name"},
+        BadInput{"RenderFramesOverTheInputFramesByAnotherName",
+                 {"render", "-i", "{dir}/sq/%03d.png", "-o", "{dir}/adir.png/../sq/%3d.png", "--frames", "5"},
+                 2,
+                 "would replace the input '{dir}/sq/%03d.png'"},
         BadInput{"SheetOutputIsInput",
                  {"sheet", "-i", "{dir}/good.png", "-o", "{dir}/good.png"},
                  2,

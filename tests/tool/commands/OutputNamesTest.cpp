@@ -248,6 +248,25 @@ TEST(SheetOutput, IsAPngAndSaysSo) {
     EXPECT_TRUE(folder.entries().empty());
 }
 
+// Beside a sequence that is the input, names that are none of its frames are written: a still
+// with one digit more, and a wider pattern whose frames meet the input's only from frame 1000.
+TEST(OutputBesideTheInput, NamesThatAreNoneOfTheInputFramesAreWritten) {
+    ScratchFolder folder;
+    for (const char* frame : {"000.png", "001.png", "002.png"})
+        writePng(host::Image(16, 16, host::Rgba8{10, 20, 30, 255}), folder.path(frame));
+    const std::string input = folder.path("%03d.png");
+    for (const std::vector<std::string>& output :
+         {std::vector<std::string>{"-o", folder.path("0002.png")},
+          std::vector<std::string>{"-o", folder.path("%04d.png"), "--frames", "3"}}) {
+        std::vector<std::string> arguments = {"render", "-i", input};
+        arguments.insert(arguments.end(), output.begin(), output.end());
+        const CommandResult result = runFractalume(arguments);
+        EXPECT_EQ(result.exitStatus, 0) << output[1] << ": " << result.err;
+    }
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"000.png", "0000.png", "0001.png", "0002.png", "001.png",
+                                                          "002.png"}));
+}
+
 // A lock file held as a run still going holds it, for as long as this object lives.
 class HeldLock {
 public:
