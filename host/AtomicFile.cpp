@@ -1,7 +1,5 @@
 #include "host/AtomicFile.h"
 
-#include "host/TemporaryClaim.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +13,8 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+
+#include "host/TemporaryClaim.h"
 
 namespace fractalume::host {
 namespace {

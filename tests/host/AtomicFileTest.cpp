@@ -1,6 +1,7 @@
 // Files that appear only when complete, and the one PNG encoder: names within the folder's limit,
 // permissions as an ordinary write would leave them, nothing left by a write that is not
-// committed, the run's lock on its temporaries for as long as they live, and equal pixels making equal files whichever order the rows come in.
+// committed, the run's lock on its temporaries for as long as they live, and equal pixels making equal files whichever
+// order the rows come in.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,8 +14,8 @@
 
 #include "host/AtomicFile.h"
 #include "host/ImageFile.h"
-#include "host/TemporaryClaim.h"
 #include "host/PngWriter.h"
+#include "host/TemporaryClaim.h"
 #include "host/TestCard.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ValueOrFail.h"

@@ -49,11 +49,16 @@ TEST(SharedFolder, ARenderInAnotherPidNamespaceKeepsEveryFrame) {
     // Inside the namespace the render gets a process id far above the one it starts from, one that
     // no process of this namespace is likely to have.
     const std::vector<std::string> inNamespace = {
-        "unshare", "-p", "-f", "--mount-proc", "sh", "-c",
+        "unshare",
+        "-p",
+        "-f",
+        "--mount-proc",
+        "sh",
+        "-c",
         "echo 30000 >/proc/sys/kernel/ns_last_pid 2>/dev/null; \"$0\" \"$@\"; exit $?"};
     const int longRun = startFractalumeUnder(inNamespace,
-                                             {"render", "-o", folder.path("a%04d.png"), "--size", "64x36",
-                                              "--frames", std::to_string(kLongRunFrames), "--set", "Hue=0.5"},
+                                             {"render", "-o", folder.path("a%04d.png"), "--size", "64x36", "--frames",
+                                              std::to_string(kLongRunFrames), "--set", "Hue=0.5"},
                                              logs.path("long.txt"));
     ASSERT_GT(longRun, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -263,8 +263,8 @@ TEST(OutputBesideTheInput, NamesThatAreNoneOfTheInputFramesAreWritten) {
         const CommandResult result = runFractalume(arguments);
         EXPECT_EQ(result.exitStatus, 0) << output[1] << ": " << result.err;
     }
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"000.png", "0000.png", "0001.png", "0002.png", "001.png",
-                                                          "002.png"}));
+    EXPECT_EQ(folder.entries(),
+              (std::vector<std::string>{"000.png", "0000.png", "0001.png", "0002.png", "001.png", "002.png"}));
 }
 
 // A lock file held as a run still going holds it, for as long as this object lives.

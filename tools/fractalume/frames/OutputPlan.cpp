@@ -36,8 +36,8 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 std::vector<int> numbersIn(const std::string& name) {
     std::vector<int> numbers;
     for (size_t start = 0; start < name.size(); ++start) {
-        for (size_t end = start; end < name.size() && end - start < 9 && std::isdigit(static_cast<unsigned char>(name[end]));
-             ++end)
+        for (size_t end = start;
+             end < name.size() && end - start < 9 && std::isdigit(static_cast<unsigned char>(name[end])); ++end)
             numbers.push_back(std::stoi(name.substr(start, end - start + 1)));
     }
     return numbers;
