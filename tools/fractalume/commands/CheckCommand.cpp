@@ -422,23 +422,32 @@ int runCheck(const CheckOptions& options) {
 void addCheckCommand(CLI::App& app, CommandRun& run) {
     struct Arguments {
         CheckOptions options;
+        std::string pluginOption;
         std::string profile;
     };
     auto arguments = std::make_shared<Arguments>();
     auto* command = app.add_subcommand("check", "Conformance run of any FFGL 2 effect plugin");
     command->footer(helpExamples(
         {"fractalume check build/QIRVFractalume.so", "fractalume check --plugin Other.so --profile core"}));
-    // The plugin is the one word check takes; --plugin is taken too, as every other subcommand takes it.
-    command->add_option("plugin,--plugin", arguments->options.plugin, "the FFGL plugin (.so) to check")
-        ->required()
+    // The plugin is the one word check takes; --plugin is taken too, as every other subcommand takes
+    // it. Either one will do, so neither is marked as required in the help.
+    command->add_option("plugin", arguments->options.plugin, "the FFGL plugin (.so) to check")->type_name("FILE");
+    command->add_option("--plugin", arguments->pluginOption, "the plugin, given as the other subcommands take it")
         ->type_name("FILE");
     command
         ->add_option("--profile", arguments->profile,
                      "run the GL checks in this profile only: compat or core (default: both)")
         ->type_name("compat|core");
-    command->callback([arguments, &run] {
-        run = [arguments] {
-            if (!arguments->profile.empty())
+    command->callback([arguments, command, &run] {
+        const bool asWord = command->count("plugin") > 0, asOption = command->count("--plugin") > 0;
+        if (!asWord && !asOption)
+            throw CLI::RequiredError("the plugin to check (FILE or --plugin FILE)");
+        if (asWord && asOption)
+            throw CLI::ValidationError("the plugin is given twice; give it as a word or with --plugin");
+        if (asOption)
+            arguments->options.plugin = arguments->pluginOption;
+        run = [arguments, command] {
+            if (command->count("--profile") > 0)
                 arguments->options.profiles = {parseProfile(arguments->profile)};
             return runCheck(arguments->options);
         };

@@ -7,6 +7,7 @@
 
 #include "host/AtomicFile.h"
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/cli/TextCase.h"
 #include "tools/fractalume/system/ChildProcess.h"
 
@@ -104,7 +105,7 @@ void makeFolderOf(const std::string& file) {
     std::filesystem::create_directories(folder, error);
     if (error)
         throw CommandError("cannot write '" + file + "': cannot make folder '" + folder + "': " + error.message());
-    std::fprintf(stderr, "fractalume: made folder '%s' for the output\n", folder.c_str());
+    std::fprintf(stderr, "fractalume: made folder '%s' for the output\n", printable(folder, std::string::npos).c_str());
 }
 
 void requireWritableName(const std::string& file) {
