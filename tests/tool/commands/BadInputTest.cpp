@@ -76,11 +76,12 @@ TEST_P(BadInputs, FailWithOneLineNamingTheProblemAndWriteNothing) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << "not one line:\n" << result.err;
     const std::string voice = result.err.substr(0, result.err.find(": ") + 2);
     EXPECT_TRUE(voice == "fractalume: " || voice == "fractalume " + arguments.front() + ": ") << result.err;
-    if (c.wholeLine)
+    if (c.wholeLine) {
         EXPECT_EQ(result.err, expand(c.message, folder.root().string()) + "\n");
-    else
+    } else {
         EXPECT_NE(result.err.find(expand(c.message, folder.root().string())), std::string::npos)
             << "expected \"" << expand(c.message, folder.root().string()) << "\" in: " << result.err;
+    }
     EXPECT_EQ(folder.entries(), before) << "a failed run left or changed files";
     EXPECT_EQ(snapshotOf("sq"), framesBefore) << "a failed run changed the frames of sq";
 }
