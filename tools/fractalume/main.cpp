@@ -33,7 +33,7 @@ std::vector<std::string> optionNames(const CLI::App& command) {
 // The option nearest to one that is not the command's. A single letter is a slip of another only
 // in its case ("-H"): every other letter is one edit away from any short option.
 std::string nearestOption(const std::string& typed, const CLI::App& command) {
-    const std::string nearest = nearestName(typed, optionNames(command));
+    std::string nearest = nearestName(typed, optionNames(command));
     const bool shortOption = typed.size() == 2 && typed[1] != '-';
     if (shortOption && (nearest.size() != 2 || std::tolower(static_cast<unsigned char>(nearest[1])) !=
                                                    std::tolower(static_cast<unsigned char>(typed[1]))))

@@ -114,7 +114,7 @@ private:
 // A message of the JSON library, cut at a word when it quotes a long stretch of the file.
 std::string shortenedReason(const std::string& reason) {
     constexpr std::size_t kLongest = 120;
-    const std::string shown = printable(reason, std::string::npos);
+    std::string shown = printable(reason, std::string::npos);
     if (shown.size() <= kLongest)
         return shown;
     const auto space = shown.rfind(' ', kLongest);
