@@ -1,7 +1,6 @@
 #include "host/AtomicFile.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <regex>
 #include <set>
+
+#include "host/TemporaryClaim.h"
 
 namespace fractalume::host {
 namespace {
@@ -29,12 +29,6 @@ Error failure(const std::string& target, const std::string& why) {
     return Error{"cannot write " + quoted(target) + ": " + why};
 }
 
-// As AtomicFile names them: ".<stem>.partial-<pid>-<n>" and an extension of up to 8 letters.
-const std::regex& temporaryName() {
-    static const std::regex name(R"(\..*\.partial-([0-9]{1,9})-[0-9]{1,10}(\.[A-Za-z0-9]{1,8})?)");
-    return name;
-}
-
 bool isShortExtension(const std::string& extension) {
     if (extension.size() < 2 || extension.size() > 9)
         return false;
@@ -42,32 +36,6 @@ bool isShortExtension(const std::string& extension) {
         if (!std::isalnum(static_cast<unsigned char>(extension[i])))
             return false;
     return true;
-}
-
-bool processIsGone(pid_t pid) {
-    return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-void removeAbandonedTemporariesIn(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(folder, error);
-    if (error)
-        return;
-    for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        if (error)
-            return;
-        const std::string name = entries->path().filename().string();
-        std::smatch match;
-        if (!std::regex_match(name, match, temporaryName()))
-            continue;
-        const auto pid = static_cast<pid_t>(std::stol(match[1].str()));
-        if (pid == getpid() || !processIsGone(pid))
-            continue;
-        struct stat info {};
-        const std::string file = entries->path().string();
-        if (lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid())
-            unlink(file.c_str());
-    }
 }
 
 // Each folder is swept once per process, before its first temporary.
@@ -159,7 +127,7 @@ Expected<AtomicFile> AtomicFile::beside(const std::string& targetPath) {
     std::string extension = target.extension().string();
     if (!isShortExtension(extension))
         extension.clear();
-    const std::string suffix = ".partial-" + std::to_string(getpid()) + "-" + std::to_string(temporaryCounter++);
+    const std::string suffix = ".partial-" + temporaryToken() + "-" + std::to_string(temporaryCounter++);
     // Our own part of the name is kept whole; the stem gives way when the name would be too long.
     const size_t limit = nameLimitOf(folder);
     const size_t ours = 1 + suffix.size() + extension.size();
@@ -167,21 +135,24 @@ Expected<AtomicFile> AtomicFile::beside(const std::string& targetPath) {
         return failure(targetPath, "the folder's file names are too short for a temporary name");
     const std::string stem = cutToBytes(target.stem().string(), limit - ours);
     const std::string name = "." + (stem.empty() ? std::string("f") : stem) + suffix + extension;
-    return AtomicFile(targetPath, (target.parent_path() / name).string());
+    return AtomicFile(targetPath, (target.parent_path() / name).string(), FolderClaim(folder));
 }
 
-AtomicFile::AtomicFile(std::string targetPath, std::string temporaryPath)
-    : targetPath_(std::move(targetPath)), temporaryPath_(std::move(temporaryPath)) {}
+AtomicFile::AtomicFile(std::string targetPath, std::string temporaryPath, FolderClaim claim)
+    : targetPath_(std::move(targetPath)), temporaryPath_(std::move(temporaryPath)), claim_(std::move(claim)) {}
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : targetPath_(std::move(other.targetPath_)),
       temporaryPath_(std::move(other.temporaryPath_)),
+      claim_(std::move(other.claim_)),
       synced_(other.synced_),
       done_(other.done_) {
     other.done_ = true;
+    other.claim_.reset();
 }
 
 AtomicFile::~AtomicFile() {
+    // The temporary goes before the claim that keeps other runs from removing it.
     if (!done_ && !temporaryPath_.empty())
         unlink(temporaryPath_.c_str());
 }
@@ -222,6 +193,7 @@ Outcome AtomicFile::commit(bool syncFolder) {
     if (std::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0)
         return failure(targetPath_, std::strerror(errno));
     done_ = true;
+    claim_.reset();
     if (syncFolder)
         return syncFolderOf(targetPath_);
     return {};

@@ -3,16 +3,19 @@
 // given the target's permissions and renamed over the target; until then an existing file of that
 // name is untouched, and a failed or interrupted write removes its temporary.
 //
-// Temporaries are named ".<stem>.partial-<pid>-<n><extension>", shortened in the stem when the
-// target's name is near the folder's name limit. The first temporary made in a folder removes
+// Temporaries are named ".<stem>.partial-<token>-<n><extension>", shortened in the stem when the
+// target's name is near the folder's name limit, and claimed by this process's lock in their
+// folder while they live (host/TemporaryClaim.h). The first temporary made in a folder removes
 // that folder's temporaries of runs that died before they could clean up (SIGKILL, a power cut):
-// regular files of this user named so, whose process is gone.
+// those whose lock is free and that have stood unwritten for an hour.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "host/Expected.h"
+#include "host/TemporaryClaim.h"
 
 namespace fractalume::host {
 
@@ -44,10 +47,11 @@ public:
     Outcome commit(bool syncFolder = true);
 
 private:
-    AtomicFile(std::string targetPath, std::string temporaryPath);
+    AtomicFile(std::string targetPath, std::string temporaryPath, FolderClaim claim);
 
     std::string targetPath_;
     std::string temporaryPath_;
+    std::optional<FolderClaim> claim_;
     bool synced_ = false;
     bool done_ = false;
 };

@@ -1,6 +1,8 @@
 // Files that appear only when complete, and the one PNG encoder: names within the folder's limit,
 // permissions as an ordinary write would leave them, nothing left by a write that is not
-// committed, and equal pixels making equal files whichever order the rows come in.
+// committed, the run's lock on its temporaries for as long as they live, and equal pixels making equal files whichever
+// order the rows come in.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include "host/AtomicFile.h"
 #include "host/ImageFile.h"
 #include "host/PngWriter.h"
+#include "host/TemporaryClaim.h"
 #include "host/TestCard.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ValueOrFail.h"
@@ -60,10 +63,44 @@ TEST(AtomicFile, AnUncommittedWriteLeavesTheTargetAndNoTemporary) {
     {
         AtomicFile file = valueOrFail(AtomicFile::beside(target), "atomic file");
         ASSERT_TRUE(file.write("new", 3));
-        EXPECT_EQ(folder.entries().size(), 2u) << "the temporary sits beside the target";
+        EXPECT_EQ(folder.entries().size(), 3u) << "the temporary and its run's lock file sit beside the target";
     }
     EXPECT_EQ(readBytes(target), "precious");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"keep.txt"});
+}
+
+namespace {
+
+// Whether another open file description could lock the file: what a sweep in another run tries.
+bool lockIsFree(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    flock lock{};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    const bool free = fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    close(fd);
+    return free;
+}
+
+}  // namespace
+
+TEST(AtomicFile, ItsRunHoldsALockInTheFolderUntilTheLastTemporaryThereIsGone) {
+    ScratchFolder folder;
+    const std::string lockFile = folder.path(".partial-" + temporaryToken() + ".lock");
+    {
+        AtomicFile first = valueOrFail(AtomicFile::beside(folder.path("a.png")), "atomic file");
+        AtomicFile second = valueOrFail(AtomicFile::beside(folder.path("b.png")), "atomic file");
+        ASSERT_TRUE(first.write("a", 1));
+        EXPECT_NE(first.path().find(".partial-" + temporaryToken() + "-"), std::string::npos) << first.path();
+        ASSERT_TRUE(std::filesystem::exists(lockFile));
+        EXPECT_FALSE(lockIsFree(lockFile));
+        ASSERT_TRUE(first.commit());
+        EXPECT_FALSE(lockIsFree(lockFile)) << "the second temporary is still to be written";
+    }
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"a.png"});
 }
 
 TEST(AtomicFile, AReplacedFileKeepsItsPermissionsAndANewOneGetsTheUmasks) {

@@ -102,6 +102,11 @@ int startFractalume(const std::vector<std::string>& arguments, const std::string
     return spawn(arguments, environmentWith(extraEnvironment), "/dev/null", stderrPath);
 }
 
+int startFractalumeUnder(const std::vector<std::string>& launcher, const std::vector<std::string>& arguments,
+                         const std::string& stderrPath) {
+    return spawn(arguments, environmentWith({}), "/dev/null", stderrPath, launcher);
+}
+
 CommandResult runFractalumeUnder(const std::vector<std::string>& launcher, const std::vector<std::string>& arguments,
                                  const std::vector<std::string>& extraEnvironment) {
     ScratchFolder captures;

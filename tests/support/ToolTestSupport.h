@@ -33,6 +33,9 @@ int startFractalume(const std::vector<std::string>& arguments, const std::string
 // The command run by another program, as `launcher... fractalume arguments...` (prlimit, setpriv).
 CommandResult runFractalumeUnder(const std::vector<std::string>& launcher, const std::vector<std::string>& arguments,
                                  const std::vector<std::string>& extraEnvironment = {});
+// The same, started without waiting.
+int startFractalumeUnder(const std::vector<std::string>& launcher, const std::vector<std::string>& arguments,
+                         const std::string& stderrPath);
 int waitForExit(int pid);
 
 std::string fractalumeCommand();

@@ -2,13 +2,17 @@
 // the FFGL declarations: it declares three parameters but names only two, leaves its program
 // bound and blending enabled after a frame, shrinks the viewport without restoring it, and
 // clears the whole host framebuffer instead of only its viewport. `fractalume check` must
-// report each of these.
+// report each of these. With FAULTY_PLUGIN_CRASH=CODE[:HOW] in its environment it also brings its
+// process down at the first request of that FFGL code: a write through a null pointer (SIGSEGV,
+// the default), `abort` or `exit` (status 3).
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "sdk/ffgl/FFGL.h"
@@ -84,9 +88,25 @@ FFMixed processFrame(Instance* instance, const ProcessOpenGLStruct* frame) {
     return fromUInt(FF_SUCCESS);
 }
 
+// The request FAULTY_PLUGIN_CRASH names ends the process here.
+void crashIfAsked(FFUInt32 code) {
+    const char* asked = std::getenv("FAULTY_PLUGIN_CRASH");
+    if (asked == nullptr || std::strtoul(asked, nullptr, 10) != code)
+        return;
+    const char* how = std::strchr(asked, ':');
+    const std::string way = how ? how + 1 : "segv";
+    if (way == "abort")
+        std::abort();
+    if (way == "exit")
+        std::exit(3);
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 code, FFMixed input, FFInstanceID id) {
+    crashIfAsked(code);
     auto* instance = static_cast<Instance*>(id);
     switch (code) {
     case FF_GETINFO:

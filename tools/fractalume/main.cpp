@@ -31,9 +31,55 @@ std::vector<std::string> optionNames(const CLI::App& command) {
     return names;
 }
 
+// The option nearest to one that is not the command's. A single letter is a slip of another only
+// in its case ("-H"): every other letter is one edit away from any short option.
+std::string nearestOption(const std::string& typed, const CLI::App& command) {
+    std::string nearest = nearestName(typed, optionNames(command));
+    const bool shortOption = typed.size() == 2 && typed[1] != '-';
+    if (shortOption && (nearest.size() != 2 || std::tolower(static_cast<unsigned char>(nearest[1])) !=
+                                                   std::tolower(static_cast<unsigned char>(typed[1]))))
+        return "";
+    return nearest;
+}
+
+bool isUnset(const CLI::App& command, const std::string& option) {
+    try {
+        return command.count(option) == 0;
+    } catch (const CLI::OptionNotFound&) {
+        return false;
+    }
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// What a stray word most likely meant: the value of a NAME=VALUE option written after a space
+// ("--set Hue 0.3"), or a file given without the option it belongs to ("render x.png").
+std::string meantInstead(const CLI::App& command, const std::vector<std::string>& words, const std::string& stray) {
+    for (size_t at = 2; at < words.size(); ++at) {
+        const std::string& option = words[at - 2];
+        if (words[at] == stray && (option == "--set" || option == "--animate") &&
+            words[at - 1].find('=') == std::string::npos)
+            return option + " " + words[at - 1] + "=" + stray;
+    }
+    // Only a word that looks like a file name is taken for one ("extra" is not).
+    const std::string name = stray.substr(stray.find_last_of('/') + 1);
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size())
+        return "";
+    if ((endsWith(stray, ".so") || endsWith(stray, ".dll")) && isUnset(command, "--plugin"))
+        return "--plugin " + stray;
+    if (isUnset(command, "--output"))
+        return "-o " + stray;
+    if (isUnset(command, "--input"))
+        return "-i " + stray;
+    return "";
+}
+
 // CLI11's messages in the command's own voice: one lowercase line, the nearest option for an
-// unknown one, and the help of the subcommand at hand.
-std::string failureMessage(const CLI::App* app, const CLI::Error& error) {
+// unknown one, what a stray word most likely meant, and the help of the subcommand at hand.
+std::string failureMessage(const CLI::App* app, const CLI::Error& error, const std::vector<std::string>& words) {
     const CLI::App* command = app;
     for (const CLI::App* parsed : app->get_subcommands())
         command = parsed;
@@ -46,17 +92,19 @@ std::string failureMessage(const CLI::App* app, const CLI::Error& error) {
                                          [](const std::string& word) { return word.size() > 1 && word[0] == '-'; });
         if (option != extras.end()) {
             const std::string typed = option->substr(0, option->find('='));
-            const std::string nearest = nearestName(typed, optionNames(*command));
+            const std::string nearest = nearestOption(typed, *command);
             message = "unknown option " + typed + (nearest.empty() ? "" : "; did you mean " + nearest + "?");
         } else if (!extras.empty()) {
-            message = "unexpected argument '" + extras.front() + "'";
+            const std::string meant = meantInstead(*command, words, extras.front());
+            message =
+                "unexpected argument '" + extras.front() + "'" + (meant.empty() ? "" : "; did you mean " + meant + "?");
         }
     } else if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && command == app) {
         message = "a subcommand is required: info, render, sheet, preview or check";
     }
     if (!message.empty())
         message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
-    return commandName() + ": " + message + " (" + commandName() + " --help)\n";
+    return commandName() + ": " + printable(message, std::string::npos) + " (" + commandName() + " --help)\n";
 }
 
 }  // namespace
@@ -67,7 +115,9 @@ int main(int argc, char** argv) {
         CLI::App app{"Render, preview and check FFGL 2 effect plugins (by default the Fractalume effect).",
                      "fractalume"};
         app.require_subcommand(1);
-        app.failure_message(failureMessage);
+        const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+        app.failure_message(
+            [words](const CLI::App* failed, const CLI::Error& error) { return failureMessage(failed, error, words); });
         // Subcommands take their help flag from here as they are added.
         app.set_help_flag("-h,--help", "show this help and exit");
         app.footer(helpExamples({"fractalume render -o card.png --set Hue=0.3", "fractalume preview -i clip.mp4",
@@ -126,10 +176,11 @@ int main(int argc, char** argv) {
 
         return run();
     } catch (const CommandError& error) {
-        std::fprintf(stderr, "%s: %s\n", commandName().c_str(), error.what());
+        // File names and other outside text in the message stay on its one line.
+        std::fprintf(stderr, "%s: %s\n", commandName().c_str(), printable(error.what(), std::string::npos).c_str());
         return error.status();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", commandName().c_str(), error.what());
+        std::fprintf(stderr, "%s: %s\n", commandName().c_str(), printable(error.what(), std::string::npos).c_str());
         return kExitFailure;
     } catch (...) {
         std::fprintf(stderr, "%s: unexpected failure\n", commandName().c_str());

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -44,6 +45,15 @@ size_t hiddenEntries(const ScratchFolder& folder) {
     for (const std::string& name : folder.entries())
         hidden += name.rfind('.', 0) == 0 ? 1 : 0;
     return hidden;
+}
+
+// A killed run's temporaries as they are after an hour and more: the next run takes them as
+// abandoned only once their lock is free and nothing has written them for that long.
+void ageHiddenFiles(const ScratchFolder& folder) {
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(3);
+    for (const std::string& name : folder.entries())
+        if (name.rfind('.', 0) == 0)
+            std::filesystem::last_write_time(folder.path(name), longAgo);
 }
 
 // A sequence from an earlier run, which the run under test renders over with another value.
@@ -97,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedWhileWriting, testing::Values(SIGIN
                          [](const auto& info) { return info.param == SIGINT ? "SIGINT" : "SIGTERM"; });
 
 // SIGKILL cannot be caught: the killed run's temporaries stay until the next run that writes into
-// the folder, which removes those of processes that no longer exist and nothing else.
+// the folder, which removes those whose run is gone (their lock free, an hour old) and nothing else.
 TEST(KilledRun, LeavesTheEarlierFramesAndTheNextRunRemovesItsTemporaries) {
     ScratchFolder folder;
     ScratchFolder logs;
@@ -112,13 +122,10 @@ TEST(KilledRun, LeavesTheEarlierFramesAndTheNextRunRemovesItsTemporaries) {
     for (const auto& [name, contents] : before)
         EXPECT_EQ(readFile(folder.path(name)), contents) << name;
 
-    // Named as the command names its temporaries, but of a process that is running (this test),
-    // and a hidden file of the user's that only looks alike: both stay.
-    const std::string running = ".f000003.partial-" + std::to_string(getpid()) + "-0.png";
-    writeFile(folder.path(running), kPrecious);
+    // A hidden file of the user's that only looks like a temporary stays.
     writeFile(folder.path(".f000004.partial-notes.png"), kPrecious);
-    before[running] = kPrecious;
     before[".f000004.partial-notes.png"] = kPrecious;
+    ageHiddenFiles(folder);
 
     const CommandResult next =
         runFractalume({"render", "-o", folder.path("other.png"), "--size", "16x16", "--frames", "1"});
@@ -136,8 +143,10 @@ TEST(KilledRun, AVideoTemporaryIsRemovedByTheNextRun) {
     const int pid = startFractalume({"render", "-o", folder.path("clip.mp4"), "--size", "64x36", "--frames", "1000000"},
                                     logs.path("err.txt"));
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitFor([&] { return hiddenEntries(folder) == 1; })) << "the video was not being written";
+    // The video's temporary and the run's lock file beside it.
+    ASSERT_TRUE(waitFor([&] { return hiddenEntries(folder) == 2; })) << "the video was not being written";
     const std::string temporary = folder.entries().front();
+    ASSERT_EQ(temporary.rfind(".clip.partial-", 0), 0u) << temporary;
     kill(pid, SIGKILL);
     waitForExit(pid);
     // ffmpeg, left without its parent, sees the end of its input and closes the file.
@@ -151,6 +160,7 @@ TEST(KilledRun, AVideoTemporaryIsRemovedByTheNextRun) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return settled;
     }));
+    ageHiddenFiles(folder);
 
     const CommandResult next =
         runFractalume({"render", "-o", folder.path("still.png"), "--size", "16x16", "--frames", "1"});

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "tests/support/Sanitizers.h"
 #include "tests/support/ToolTestSupport.h"
 
 namespace fractalume::tool_tests {
@@ -32,6 +35,57 @@ TEST(CheckCommand, ReportsEachFaultOfAMisbehavingPlugin) {
     EXPECT_NE(result.out.find("PASS  FF_DEINSTANTIATEGL"), std::string::npos);
     EXPECT_NE(result.out.find("failed: the plugin does not conform"), std::string::npos);
 }
+
+// A plugin that crashes, aborts or exits in one request: the report goes on to a failed check
+// naming that request and the summary, as for any other failure, and the run ends with status 1.
+struct CrashCase {
+    const char* name;
+    const char* crash;           // FAULTY_PLUGIN_CRASH: the FFGL code and how
+    const char* failedCheck;     // the FAIL line's check, the request under way
+    const char* how;             // how the conversation ended, as reported
+    const char* lastPassBefore;  // a check passed before the crash
+};
+
+void PrintTo(const CrashCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CrashingPlugin : public testing::TestWithParam<CrashCase> {};
+
+TEST_P(CrashingPlugin, IsAFailedCheckOfTheRequestItCrashedIn) {
+    const CrashCase& c = GetParam();
+    const CommandResult result =
+        runFractalume({"check", faultyPlugin()}, {std::string("FAULTY_PLUGIN_CRASH=") + c.crash});
+    EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
+    // AddressSanitizer catches a SIGSEGV itself and ends the process with status 1.
+    const bool caughtBySanitizer = kUnderAddressSanitizer && std::string(c.how).find("SIGSEGV") != std::string::npos;
+    const std::string how = caughtBySanitizer ? "the plugin ended the process (exit status 1)" : c.how;
+    const std::string failure =
+        std::string("\nFAIL  ") + c.failedCheck + ": " + how + "; nothing after it was checked\n";
+    EXPECT_NE(result.out.find(failure), std::string::npos) << "no line" << failure << "in\n" << result.out;
+    EXPECT_NE(result.out.find(std::string("PASS  ") + c.lastPassBefore), std::string::npos) << result.out;
+    EXPECT_LT(result.out.find(std::string("PASS  ") + c.lastPassBefore), result.out.find(failure)) << result.out;
+    // The summary ends the report, counting the crash as a failure.
+    const std::string lastLine = result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1);
+    EXPECT_NE(lastLine.find(" failed: the plugin does not conform\n"), std::string::npos) << result.out;
+    if (!caughtBySanitizer) {
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, CrashingPlugin,
+    testing::Values(CrashCase{"SegvInInitialise", "34", "FF_INITIALISE_V2",
+                              "the plugin crashed (SIGSEGV, segmentation fault)", "load"},
+                    CrashCase{"SegvInAParameterName", "5", "FF_GETPARAMETERNAME (parameter 3)",
+                              "the plugin crashed (SIGSEGV, segmentation fault)", "capability 11"},
+                    CrashCase{"SegvInAFrame", "17", "FF_PROCESSOPENGL (frames at 96x54)",
+                              "the plugin crashed (SIGSEGV, segmentation fault)", "FF_INSTANTIATEGL"},
+                    CrashCase{"AbortInDeinstantiate", "19:abort", "FF_DEINSTANTIATEGL",
+                              "the plugin crashed (SIGABRT, aborted)", "drawing inside the viewport at 160x90"},
+                    CrashCase{"ExitInAFrame", "17:exit", "FF_PROCESSOPENGL (frames at 96x54)",
+                              "the plugin ended the process (exit status 3)", "FF_INSTANTIATEGL"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace fractalume::tool_tests

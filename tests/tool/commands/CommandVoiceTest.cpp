@@ -75,6 +75,15 @@ TEST(SubcommandHelp, NamesTheProgramTheValuesAndEndsWithExamples) {
         EXPECT_NE(render.out.find(value), std::string::npos) << value << ":\n" << render.out;
 }
 
+// The plugin may be given as a word or with --plugin, so the help marks neither as required.
+TEST(CheckHelp, ShowsBothWaysOfGivingThePluginAndMarksNeitherRequired) {
+    const CommandResult result = runFractalume({"check", "--help"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("  plugin FILE "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  --plugin FILE "), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("REQUIRED"), std::string::npos) << result.out;
+}
+
 TEST(CheckCommand, TakesThePluginAsEveryOtherSubcommandDoes) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"check", "--plugin", ourPlugin(), "--profile", "compat"},

@@ -1,15 +1,19 @@
 // The names and kinds of output a person gives: a folder that does not exist yet, names with
 // percent signs and colons, names near the file system's limit, the video containers and their
 // quality, and the sheet's own format. Each through the built command.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/ToolTestSupport.h"
 
@@ -244,22 +248,89 @@ TEST(SheetOutput, IsAPngAndSaysSo) {
     EXPECT_TRUE(folder.entries().empty());
 }
 
-// A run killed with SIGKILL leaves its temporary; the next command that writes into the folder,
-// whichever it is, removes the temporaries of processes that are gone and nothing else.
-TEST(DeadRunTemporaries, AreRemovedByTheSheetAsByRender) {
+// Beside a sequence that is the input, names that are none of its frames are written: a still
+// with one digit more, and a wider pattern whose frames meet the input's only from frame 1000.
+TEST(OutputBesideTheInput, NamesThatAreNoneOfTheInputFramesAreWritten) {
     ScratchFolder folder;
+    for (const char* frame : {"000.png", "001.png", "002.png"})
+        writePng(host::Image(16, 16, host::Rgba8{10, 20, 30, 255}), folder.path(frame));
+    const std::string input = folder.path("%03d.png");
+    for (const std::vector<std::string>& output :
+         {std::vector<std::string>{"-o", folder.path("0002.png")},
+          std::vector<std::string>{"-o", folder.path("%04d.png"), "--frames", "3"}}) {
+        std::vector<std::string> arguments = {"render", "-i", input};
+        arguments.insert(arguments.end(), output.begin(), output.end());
+        const CommandResult result = runFractalume(arguments);
+        EXPECT_EQ(result.exitStatus, 0) << output[1] << ": " << result.err;
+    }
+    EXPECT_EQ(folder.entries(),
+              (std::vector<std::string>{"000.png", "0000.png", "0001.png", "0002.png", "001.png", "002.png"}));
+}
+
+// A lock file held as a run still going holds it, for as long as this object lives.
+class HeldLock {
+public:
+    explicit HeldLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        flock lock{};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        held_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+    }
+    ~HeldLock() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    int fd_;
+    bool held_ = false;
+};
+
+// A run killed with SIGKILL leaves its temporaries and its lock file; the next command that writes
+// into the folder, whichever it is, removes those whose lock is free and that have stood for an
+// hour, and nothing else: not a running run's (wherever its process is), not a fresh one, not an
+// earlier version's named by a process id, not a user's file that only looks alike.
+TEST(AbandonedTemporaries, OnlyThoseOfARunThatIsGoneAreRemovedByTheSheetAsByRender) {
+    struct Case {
+        std::string name;
+        bool old;
+        bool stays;
+    };
     const pid_t gone = fork();
     if (gone == 0)
         _exit(0);
     waitpid(gone, nullptr, 0);
-    const std::string dead = ".sheet.partial-" + std::to_string(gone) + "-0.png";
-    const std::string alive = ".sheet.partial-" + std::to_string(getpid()) + "-0.png";
-    writeFile(folder.path(dead), "left by a killed run");
-    writeFile(folder.path(alive), "being written by a run still going");
+    const std::vector<Case> cases = {
+        {".sheet.partial-0123456789abcdef-0.png", true, false},  // its lock file gone too
+        {".partial-1111111111111111.lock", true, false},         // free
+        {".sheet.partial-1111111111111111-3.png", true, false},
+        {".partial-2222222222222222.lock", true, true},  // held, below
+        {".sheet.partial-2222222222222222-0.png", true, true},
+        {".sheet.partial-3333333333333333-0.png", false, true},  // written a moment ago
+        {".sheet.partial-" + std::to_string(gone) + "-0.png", true, true},
+        {".sheet.partial-notes.png", true, true},
+    };
+    ScratchFolder folder;
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(3);
+    std::vector<std::string> staying = {"sheet.png"};
+    for (const Case& file : cases) {
+        writeFile(folder.path(file.name), "a temporary\n");
+        if (file.old)
+            std::filesystem::last_write_time(folder.path(file.name), longAgo);
+        if (file.stays)
+            staying.push_back(file.name);
+    }
+    const HeldLock running(folder.path(".partial-2222222222222222.lock"));
+    ASSERT_TRUE(running.held());
+
     const CommandResult result =
         runFractalume({"sheet", "-o", folder.path("sheet.png"), "--tile-size", "16x9", "--frames", "1"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{alive, "sheet.png"}));
+    std::sort(staying.begin(), staying.end());
+    EXPECT_EQ(folder.entries(), staying);
 }
 
 }  // namespace

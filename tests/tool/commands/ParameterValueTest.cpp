@@ -52,8 +52,7 @@ TEST_P(OutOfRangeValues, RenderAndWarnOnceNamingTheParameterItsRangeAndWhatThePl
     const std::vector<std::string> warnings = warningLines(result.err);
     ASSERT_EQ(warnings.size(), 1u) << result.err;
     EXPECT_EQ(warnings[0], "fractalume render: warning: " + source + ": 'Hue' " + GetParam().value +
-                               " is outside its range 0 to 1; it is sent to the plugin unchanged, as a host sends "
-                               "it, and the plugin keeps it as it is, unclamped");
+                               " is outside its range 0 to 1; the plugin keeps it unclamped");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,7 +187,7 @@ TEST_P(HostilePresets, FailWithOneLineNamingTheFileAndTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, HostilePresets,
     ::testing::Values(HostilePreset{"BeyondAFloat", "{\"parameters\": {\n  \"Hue\": 1e39\n}}",
-                                    " line 2: the value of 'Hue', 1e+39, is not a number a float can hold"},
+                                    " line 2: the value of 'Hue', 1e+39, is larger than a float holds (about 3.4e38)"},
                       HostilePreset{"BeyondADouble", "{\"parameters\": {\n  \"Hue\": 1e400\n}}",
                                     " line 2: not valid JSON: number overflow parsing '1e400'"},
                       HostilePreset{"NulInAKey", std::string("{\"parameters\": {\"Hu\\u0000e\": 0.5}}"),

@@ -50,10 +50,26 @@ std::optional<float> floatValueOf(const std::string& text) {
     return number;
 }
 
+std::string whyNotAFloat(const std::string& text) {
+    if (floatValueOf(text))
+        return "";
+    const std::string value = trimmed(text);
+    char* end = nullptr;
+    const double number = value.empty() ? 0.0 : std::strtod(value.c_str(), &end);
+    if (value.empty() || end != value.c_str() + value.size() || std::isnan(number))
+        return "is not a number";
+    if (std::isinf(number) && value.find_first_of("iI") != std::string::npos)
+        return "is infinite; give a finite number";
+    // The double may have overflowed or underflowed too; its sign and size still say which way.
+    if (std::fabs(number) >= 1.0 || std::isinf(number))
+        return "is larger than a float holds (about 3.4e38)";
+    return "is nearer to 0 than a float holds (about 1.2e-38); for zero write 0";
+}
+
 float parseNumber(const std::string& text, const std::string& what) {
     const std::optional<float> number = floatValueOf(text);
     if (!number)
-        throw usageError(what + ": '" + text + "' is not a number");
+        throw usageError(what + ": '" + text + "' " + whyNotAFloat(text));
     return *number;
 }
 

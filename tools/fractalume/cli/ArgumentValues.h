@@ -30,6 +30,9 @@ float parseNumber(const std::string& text, const std::string& what);
 // The float a decimal text stands for; nothing for text that is not one number or for a value a
 // float cannot hold (infinite, NaN, beyond about 3.4e38, or so small it would become 0).
 std::optional<float> floatValueOf(const std::string& text);
+// Why floatValueOf takes nothing from the text, as the end of a sentence about it ("is not a
+// number", "is larger than a float holds (about 3.4e38)"); empty when it takes a number.
+std::string whyNotAFloat(const std::string& text);
 // A count of at least 1 in plain decimal digits: no sign, no hex, no exponent, not empty.
 int parseCount(const std::string& text, const std::string& what);
 // A frame rate from 0.01 (a frame every 100 s) to 1000 frames a second.

@@ -16,7 +16,7 @@ const std::string& commandName() {
 }
 
 void warn(const std::string& message) {
-    std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), message.c_str());
+    std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), printable(message, std::string::npos).c_str());
 }
 
 std::string helpExamples(const std::vector<std::string>& commandLines) {

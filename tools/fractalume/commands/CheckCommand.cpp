@@ -1,7 +1,8 @@
 // fractalume check: a conformance run for any FFGL 2 effect plugin, through plugMain only: the
 // probe a host makes, then in a compatibility and in a core-profile context (or the one asked
 // for) an instance, parameters set and read back, frames at two sizes into a viewport inside a
-// larger framebuffer, the GL state handed back, and the teardown.
+// larger framebuffer, the GL state handed back, and the teardown. The plugin is talked to in a
+// child process, so that a plugin that crashes is reported as a failed check of that request.
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "tools/fractalume/effect/EffectPlugin.h"
 #include "tools/fractalume/effect/PluginLocation.h"
 #include "tools/fractalume/effect/PluginLog.h"
+#include "tools/fractalume/system/CrashContainment.h"
 
 namespace fractalume::tool {
 namespace {
@@ -84,9 +86,11 @@ struct ProbedParameter {
 
 // The requests a host makes before it makes an instance; returns the parameters that were read.
 std::vector<ProbedParameter> checkProbe(const host::PluginLibrary& library, CheckReport& report) {
+    report.calling("FF_INITIALISE_V2");
     const FFUInt32 initialised = library.callWithUInt(FF_INITIALISE_V2, 0).UIntValue;
     report.record(initialised == FF_SUCCESS, "FF_INITIALISE_V2", initialised == FF_SUCCESS ? "" : "answered FF_FAIL");
 
+    report.calling("FF_GETINFO");
     const FFMixed infoAnswer = library.callWithUInt(FF_GETINFO, 0);
     if (isFailedPointer(infoAnswer)) {
         report.record(false, "FF_GETINFO", "no plugin information record");
@@ -101,6 +105,7 @@ std::vector<ProbedParameter> checkProbe(const host::PluginLibrary& library, Chec
                           quoted(text(info->PluginName, sizeof info->PluginName)) + (v2 ? "" : " (not FFGL 2)") +
                           (effect ? "" : " (not an effect)"));
     }
+    report.calling("FF_GETEXTENDEDINFO");
     const FFMixed extended = library.callWithUInt(FF_GETEXTENDEDINFO, 0);
     if (isFailedPointer(extended)) {
         report.record(false, "FF_GETEXTENDEDINFO", "no extended information record");
@@ -111,6 +116,7 @@ std::vector<ProbedParameter> checkProbe(const host::PluginLibrary& library, Chec
             "version " + std::to_string(info->PluginMajorVersion) + "." + std::to_string(info->PluginMinorVersion));
     }
 
+    report.calling("FF_GETPLUGINCAPS");
     const FFUInt32 setTime = library.callWithUInt(FF_GETPLUGINCAPS, FF_CAP_SETTIME).UIntValue;
     report.record(setTime <= 1, "capability 5 (set time)", "answered " + std::to_string(setTime));
     const FFUInt32 topLeft = library.callWithUInt(FF_GETPLUGINCAPS, FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION).UIntValue;
@@ -123,12 +129,14 @@ std::vector<ProbedParameter> checkProbe(const host::PluginLibrary& library, Chec
                   "answered " + std::to_string(maxInputs) + (maxInputs >= 1 ? "" : ": an effect takes an input"));
 
     std::vector<ProbedParameter> parameters;
+    report.calling("FF_GETNUMPARAMETERS");
     const FFUInt32 count = library.callWithUInt(FF_GETNUMPARAMETERS, 0).UIntValue;
     if (count == FF_FAIL || count > kMaxCredibleParameters) {
         report.record(false, "FF_GETNUMPARAMETERS", "answered " + std::to_string(count));
         return parameters;
     }
     // A name for the index just past the end means the count is short.
+    report.calling("FF_GETPARAMETERNAME (parameter " + std::to_string(count) + ")");
     const FFMixed pastEnd = library.callWithUInt(FF_GETPARAMETERNAME, count);
     report.record(isFailedPointer(pastEnd), "FF_GETNUMPARAMETERS",
                   std::to_string(count) + " parameters" +
@@ -137,6 +145,8 @@ std::vector<ProbedParameter> checkProbe(const host::PluginLibrary& library, Chec
     for (FFUInt32 index = 0; index < count; ++index) {
         const std::string what = "parameter " + std::to_string(index);
         std::vector<std::string> problems;
+        const auto calling = [&](const char* request) { report.calling(std::string(request) + " (" + what + ")"); };
+        calling("FF_GETPARAMETERNAME");
         const FFMixed nameAnswer = library.callWithUInt(FF_GETPARAMETERNAME, index);
         std::string name;
         if (isFailedPointer(nameAnswer))
@@ -144,6 +154,7 @@ std::vector<ProbedParameter> checkProbe(const host::PluginLibrary& library, Chec
         else
             name = text(static_cast<const char*>(nameAnswer.PointerValue), 16);
 
+        calling("FF_GETPARAMETERTYPE");
         const FFUInt32 type = library.callWithUInt(FF_GETPARAMETERTYPE, index).UIntValue;
         if (!isKnownParameterType(type))
             problems.push_back("unknown type " + std::to_string(type));
@@ -151,6 +162,7 @@ std::vector<ProbedParameter> checkProbe(const host::PluginLibrary& library, Chec
         ProbedParameter parameter{index, type};
         GetRangeStruct range{};
         range.parameterNumber = index;
+        calling("FF_GET_RANGE");
         if (library.callWithPointer(FF_GET_RANGE, &range).UIntValue != FF_SUCCESS) {
             problems.push_back("no range (code 41)");
         } else if (!(range.range.min <= range.range.max)) {
@@ -161,6 +173,7 @@ std::vector<ProbedParameter> checkProbe(const host::PluginLibrary& library, Chec
         }
         float defaultValue = 0.0f;
         if (hasFloatValue(type)) {
+            calling("FF_GETPARAMETERDEFAULT");
             const FFMixed answer = library.callWithUInt(FF_GETPARAMETERDEFAULT, index);
             defaultValue = host::floatFromMixed(answer);
             if (answer.UIntValue == FF_FAIL)
@@ -176,6 +189,7 @@ std::vector<ProbedParameter> checkProbe(const host::PluginLibrary& library, Chec
         groupRequest.parameterNumber = index;
         groupRequest.stringBuffer.address = group;
         groupRequest.stringBuffer.maxToWrite = 32;
+        calling("FF_GET_PARAM_GROUP");
         const FFUInt32 groupAnswer = library.callWithPointer(FF_GET_PARAM_GROUP, &groupRequest).UIntValue;
         if (groupAnswer == FF_SUCCESS && (strnlen(group, 32) == 32 || group[32] != '#'))
             problems.push_back("group text overruns the host's buffer");
@@ -199,14 +213,18 @@ void checkParameters(host::PluginInstance& instance, const std::vector<ProbedPar
         if (!hasFloatValue(parameter.type))
             continue;
         const float value = parameter.minimum + 0.25f * (parameter.maximum - parameter.minimum);
+        const std::string which = " (parameter " + std::to_string(parameter.index) + ")";
+        report.calling("FF_SETPARAMETER" + which);
         if (instance.setParameter(parameter.index, value) != FF_SUCCESS) {
             problems.push_back("setting parameter " + std::to_string(parameter.index) + " failed");
             continue;
         }
+        report.calling("FF_GETPARAMETER" + which);
         const float readBack = instance.getParameter(parameter.index);
         if (std::fabs(readBack - value) > 1e-6f)
             problems.push_back("parameter " + std::to_string(parameter.index) + " set to " + std::to_string(value) +
                                " reads back " + std::to_string(readBack));
+        report.calling("FF_GETPARAMETERDISPLAY" + which);
         const FFMixed display = instance.call(FF_GETPARAMETERDISPLAY, host::mixedFromUInt(parameter.index));
         if (isFailedPointer(display))
             problems.push_back("parameter " + std::to_string(parameter.index) + " has no display text");
@@ -219,6 +237,7 @@ void checkParameters(host::PluginInstance& instance, const std::vector<ProbedPar
     for (const auto& parameter : parameters) {
         if (!hasFloatValue(parameter.type))
             continue;
+        report.calling("FF_SETPARAMETER (parameter " + std::to_string(parameter.index) + ")");
         instance.setParameter(parameter.index, parameter.minimum + 0.5f * (parameter.maximum - parameter.minimum));
     }
 }
@@ -272,6 +291,7 @@ void checkFrames(host::PluginInstance& instance, const host::Texture& input, int
 
     bool rendered = true;
     GlStateChecks state;
+    report.calling("FF_PROCESSOPENGL (frames at " + size + ")");
     for (int frame = 0; frame < 3 && rendered; ++frame) {
         rendered =
             instance.processFrame(input.name(), input.width(), input.height(), target->name(), viewport) == FF_SUCCESS;
@@ -311,6 +331,7 @@ void checkFrames(host::PluginInstance& instance, const host::Texture& input, int
 // no such context can be made here.
 void checkInContext(const host::PluginLibrary& library, const std::vector<ProbedParameter>& parameters,
                     host::GlProfile profile, GlPlatform platform, CheckReport& report) {
+    report.calling(std::string("making a ") + host::profileName(profile) + " GL context");
     const RenderContext context = openRenderContext(profile, platform);
     std::printf("-- in a %s context: OpenGL %s on %s, made by %s\n",
                 profile == host::GlProfile::Core ? "core-profile" : "compatibility-profile", context.version().c_str(),
@@ -323,6 +344,7 @@ void checkInContext(const host::PluginLibrary& library, const std::vector<Probed
 
     const host::PixelRect firstViewport{16, 8, 96, 54};
     takePluginLog();
+    report.calling("FF_INSTANTIATEGL");
     auto instance = host::PluginInstance::create(library, firstViewport);
     const std::string pluginLog = takePluginLog();
     report.record(instance.ok(), "FF_INSTANTIATEGL",
@@ -332,40 +354,68 @@ void checkInContext(const host::PluginLibrary& library, const std::vector<Probed
         checkParameters(*instance, parameters, report);
         checkFrames(*instance, *input, 128, 72, firstViewport, report);
         checkFrames(*instance, *input, 200, 120, host::PixelRect{10, 20, 160, 90}, report);
+        report.calling("FF_DEINSTANTIATEGL");
         const FFResult released = instance->release();
         report.record(released == FF_SUCCESS, "FF_DEINSTANTIATEGL", released == FF_SUCCESS ? "" : "answered FF_FAIL");
     }
 }
 
-}  // namespace
-
-int runCheck(const CheckOptions& options) {
+// The whole conversation with the plugin, from dlopen to dlclose, in the process that may crash.
+void converse(const CheckOptions& options, CheckReport& report) {
+    report.calling("dlopen");
     auto library = host::PluginLibrary::open(options.plugin);
     if (!library)
         throw CommandError(whyPluginDidNotLoad(options.plugin, library.error()));
     listenToPluginLog(*library);
-    CheckReport report;
     report.record(true, "load",
                   "dlopen(RTLD_NOW | RTLD_LOCAL) and plugMain found" +
                       std::string(library->hasSetLogCallback() ? ", SetLogCallback exported" : ""));
     const std::vector<ProbedParameter> parameters = checkProbe(*library, report);
 
-    std::vector<std::string> summaries;
     for (const host::GlProfile profile : options.profiles) {
         const int checksBefore = report.checks();
         const int failuresBefore = report.failures();
         checkInContext(*library, parameters, profile, options.gl, report);
         const int failed = report.failures() - failuresBefore;
-        summaries.push_back(std::string(host::profileName(profile)) +
-                            " profile: " + std::to_string(report.checks() - checksBefore) + " checks, " +
-                            std::to_string(failed) + " failed");
+        report.addSummary(std::string(host::profileName(profile)) +
+                          " profile: " + std::to_string(report.checks() - checksBefore) + " checks, " +
+                          std::to_string(failed) + " failed");
     }
+    report.calling("FF_DEINITIALISE");
     const FFUInt32 deinitialised = library->callWithUInt(FF_DEINITIALISE, 0).UIntValue;
     report.record(deinitialised == FF_SUCCESS, "FF_DEINITIALISE",
                   deinitialised == FF_SUCCESS ? "" : "answered FF_FAIL");
+    report.calling("dlclose");
+}
 
-    for (const std::string& summary : summaries)
-        std::printf("%s\n", summary.c_str());
+}  // namespace
+
+int runCheck(const CheckOptions& options) {
+    // The plugin's code runs in a child: a crash there (or an abort, or an exit) ends the child,
+    // and this process reports it as a failed check of the request that was under way.
+    SharedBlock<CheckTally> tally;
+    CheckReport report(*tally);
+    const ChildEnd end = runInChild([&] {
+        try {
+            converse(options, report);
+        } catch (const CommandError& error) {
+            std::snprintf(tally->error, sizeof tally->error, "%s", error.what());
+            tally->errorStatus = error.status();
+        } catch (const std::exception& error) {
+            std::snprintf(tally->error, sizeof tally->error, "%s", error.what());
+            tally->errorStatus = kExitFailure;
+        }
+        tally->finished = true;
+    });
+    if (tally->finished && tally->errorStatus != 0)
+        throw CommandError(tally->error, tally->errorStatus);
+    if (!tally->finished || end.signal != 0)
+        report.record(false, report.requestUnderWay(),
+                      std::string(end.signal != 0 ? "the plugin crashed (" : "the plugin ended the process (") +
+                          end.description() + "); nothing after it was checked");
+
+    for (int i = 0; i < tally->summaryCount; ++i)
+        std::printf("%s\n", tally->summaries[i]);
     std::printf("%d checks, %d failed: %s\n", report.checks(), report.failures(),
                 report.allHeld() ? "the plugin conforms" : "the plugin does not conform");
     return report.allHeld() ? kExitOk : kExitFailure;
@@ -374,6 +424,7 @@ int runCheck(const CheckOptions& options) {
 void addCheckCommand(CLI::App& app, CommandRun& run) {
     struct Arguments {
         CheckOptions options;
+        std::string pluginOption;
         std::string profile;
         std::string gl;
     };
@@ -381,18 +432,26 @@ void addCheckCommand(CLI::App& app, CommandRun& run) {
     auto* command = app.add_subcommand("check", "Conformance run of any FFGL 2 effect plugin");
     command->footer(helpExamples(
         {"fractalume check build/QIRVFractalume.so", "fractalume check --plugin Other.so --profile core"}));
-    // The plugin is the one word check takes; --plugin is taken too, as every other subcommand takes it.
-    command->add_option("plugin,--plugin", arguments->options.plugin, "the FFGL plugin (.so) to check")
-        ->required()
+    // The plugin is the one word check takes; --plugin is taken too, as every other subcommand takes
+    // it. Either one will do, so neither is marked as required in the help.
+    command->add_option("plugin", arguments->options.plugin, "the FFGL plugin (.so) to check")->type_name("FILE");
+    command->add_option("--plugin", arguments->pluginOption, "the plugin, given as the other subcommands take it")
         ->type_name("FILE");
     command
         ->add_option("--profile", arguments->profile,
                      "run the GL checks in this profile only: compat or core (default: both)")
         ->type_name("compat|core");
     addGlOption(*command, arguments->gl);
-    command->callback([arguments, &run] {
-        run = [arguments] {
-            if (!arguments->profile.empty())
+    command->callback([arguments, command, &run] {
+        const bool asWord = command->count("plugin") > 0, asOption = command->count("--plugin") > 0;
+        if (!asWord && !asOption)
+            throw CLI::RequiredError("the plugin to check (FILE or --plugin FILE)");
+        if (asWord && asOption)
+            throw CLI::ValidationError("the plugin is given twice; give it as a word or with --plugin");
+        if (asOption)
+            arguments->options.plugin = arguments->pluginOption;
+        run = [arguments, command] {
+            if (command->count("--profile") > 0)
                 arguments->options.profiles = {parseProfile(arguments->profile)};
             arguments->options.gl = parseGlPlatform(arguments->gl);
             return runCheck(arguments->options);

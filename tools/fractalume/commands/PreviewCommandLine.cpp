@@ -40,14 +40,14 @@ void addPreviewCommand(CLI::App& app, CommandRun& run) {
     command->add_option("--monitor", options.monitor, "monitor for full screen: 0 is the primary")->type_name("N");
     command->add_flag("--offscreen", options.offscreen,
                       "everything but showing the window (for tests); a private Xvfb when there is no display");
-    command->callback([arguments, &run] {
-        run = [arguments] {
+    command->callback([arguments, command, &run] {
+        run = [arguments, command] {
             PreviewOptions& options = arguments->options;
             if (arguments->size == "window")
                 options.followWindow = true;
-            else if (!arguments->size.empty())
+            else if (command->count("--size") > 0)
                 options.size = parseFrameSize(arguments->size);
-            if (!arguments->profile.empty())
+            if (command->count("--profile") > 0)
                 options.profile = parseProfile(arguments->profile);
             for (const auto& text : arguments->settings)
                 options.settings.push_back(parseSetting(text));

@@ -34,6 +34,18 @@ struct ResolvedRamp {
     float from, to;
 };
 
+// A parameter is either held at one value or ramped; both at once would leave one of them unused.
+void requireSetOrAnimated(const EffectPlugin& plugin, const RenderOptions& options) {
+    for (const auto& setting : options.settings) {
+        const FFUInt32 index = plugin.findNumberParameter(setting.name, "--set");
+        for (const auto& ramp : options.ramps) {
+            if (plugin.findNumberParameter(ramp.name, "--animate") == index)
+                throw usageError("--set " + printable(setting.name) + " and --animate " + printable(ramp.name) +
+                                 " both give '" + plugin.parameters()[index].displayName + "'; keep one");
+        }
+    }
+}
+
 }  // namespace
 
 int runRender(const RenderOptions& options) {
@@ -46,6 +58,7 @@ int runRender(const RenderOptions& options) {
     std::vector<ResolvedRamp> ramps;
     for (const auto& ramp : options.ramps)
         ramps.push_back({plugin.findNumberParameter(ramp.name, "--animate"), ramp.from, ramp.to});
+    requireSetOrAnimated(plugin, options);
 
     installInterruptHandlers();
     const RenderContext context = openRenderContext(options.profile, options.gl);
@@ -130,7 +143,8 @@ int runRender(const RenderOptions& options) {
     if (frame == 0)
         throw CommandError("the input has no frames; nothing was written");
     sink->finish();
-    progress.finish(frame, std::to_string(size.width) + "x" + std::to_string(size.height) + " -> " + options.output);
+    progress.finish(frame, std::to_string(size.width) + "x" + std::to_string(size.height) + " -> " +
+                               printable(options.output, std::string::npos));
     return kExitOk;
 }
 
@@ -191,13 +205,13 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
     command->callback([arguments, command, &run] {
         run = [arguments, command] {
             RenderOptions& options = arguments->options;
-            if (!arguments->size.empty())
+            if (command->count("--size") > 0)
                 options.size = parseFrameSize(arguments->size);
             if (command->count("--frames") > 0)
                 options.frames = parseCount(arguments->frames, "--frames");
             if (command->count("--fps") > 0)
                 options.fps = parseFrameRate(arguments->fps, "--fps");
-            if (!arguments->profile.empty())
+            if (command->count("--profile") > 0)
                 options.profile = parseProfile(arguments->profile);
             options.gl = parseGlPlatform(arguments->gl);
             if (command->count("--quality") > 0)

@@ -190,11 +190,11 @@ void addSheetCommand(CLI::App& app, CommandRun& run) {
     command->callback([arguments, command, &run] {
         run = [arguments, command] {
             SheetOptions& options = arguments->options;
-            if (!arguments->tileSize.empty())
+            if (command->count("--tile-size") > 0)
                 options.tileSize = parseFrameSize(arguments->tileSize);
             if (command->count("--frames") > 0)
                 options.frames = parseCount(arguments->frames, "--frames");
-            if (!arguments->profile.empty())
+            if (command->count("--profile") > 0)
                 options.profile = parseProfile(arguments->profile);
             options.gl = parseGlPlatform(arguments->gl);
             return runSheet(options);

@@ -152,16 +152,17 @@ void EffectPlugin::warnIfOutOfRange(FFUInt32 index, float value, const std::stri
     const float maximum = parameter.maximum();
     if (value >= minimum && value <= maximum)
         return;
-    std::string outcome = "it is sent to the plugin unchanged, as a host sends it";
     const auto bitsOf = [](float number) {
         std::uint32_t bits = 0;
         std::memcpy(&bits, &number, sizeof bits);
         return bits;
     };
+    // The value goes to the plugin as given, as a host sends it; what the plugin made of it is what counts.
+    std::string outcome = "sent as given";
     if (kept && bitsOf(*kept) == bitsOf(value))
-        outcome += ", and the plugin keeps it as it is, unclamped";
+        outcome = "the plugin keeps it unclamped";
     else if (kept)
-        outcome += ", and the plugin keeps " + shortNumber(*kept) + " instead";
+        outcome = "the plugin keeps " + shortNumber(*kept);
     warn(source + ": '" + parameter.displayName + "' " + shortNumber(value) + " is outside its range " +
          shortNumber(minimum) + " to " + shortNumber(maximum) + "; " + outcome);
 }

@@ -10,7 +10,10 @@
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "host/AtomicFile.h"
 #include "host/PluginDescription.h"
@@ -34,16 +37,16 @@ bool isJsonSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The line of `"key":` in the text, found by plain search (the JSON library keeps no positions):
-// the key as JSON writes it, then blanks, then the colon. 0 when it cannot be found (a key
-// written with escapes the parser undid).
-int lineOfKey(const std::string& text, const std::string& key) {
+// The line of the nth `"key":` in the text, found by plain search (the JSON library keeps no
+// positions): the key as JSON writes it, then blanks, then the colon. 0 when it cannot be found
+// (a key written with escapes the parser undid).
+int lineOfKey(const std::string& text, const std::string& key, int occurrence = 1) {
     const std::string quoted = Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
     for (std::size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at + 1)) {
         std::size_t after = at + quoted.size();
         while (after < text.size() && isJsonSpace(text[after]))
             ++after;
-        if (after < text.size() && text[after] == ':')
+        if (after < text.size() && text[after] == ':' && --occurrence == 0)
             return lineAtByte(text, at);
     }
     return 0;
@@ -74,8 +77,9 @@ std::string readWholeFile(const std::string& path) {
     return contents.str();
 }
 
-// The library's own tree builder, which also keeps the byte at which parsing failed: its
-// exceptions carry a position only for syntax errors, not for a number out of range (1e400).
+// The library's own tree builder, which also keeps the byte at which parsing failed (its
+// exceptions carry a position only for syntax errors, not for a number out of range, 1e400) and
+// the first key an object repeats, which the tree would otherwise keep only the last value of.
 class PositionedParser : public nlohmann::detail::json_sax_dom_parser<Json> {
 public:
     explicit PositionedParser(Json& root) : json_sax_dom_parser(root, false) {}
@@ -86,11 +90,49 @@ public:
         json_sax_dom_parser::parse_error(position, token, error);
         return false;
     }
+    bool start_object(std::size_t elements) {
+        keysOfOpenObjects_.emplace_back();
+        return json_sax_dom_parser::start_object(elements);
+    }
+    bool end_object() {
+        keysOfOpenObjects_.pop_back();
+        return json_sax_dom_parser::end_object();
+    }
+    bool key(std::string& name) {
+        if (!keysOfOpenObjects_.empty() && !keysOfOpenObjects_.back().insert(name).second && !repeatedKey)
+            repeatedKey = name;
+        return json_sax_dom_parser::key(name);
+    }
     std::size_t failedAt = 0;
     std::string reason;
+    std::optional<std::string> repeatedKey;
+
+private:
+    std::vector<std::set<std::string>> keysOfOpenObjects_;
 };
 
+// A message of the JSON library, cut at a word when it quotes a long stretch of the file.
+std::string shortenedReason(const std::string& reason) {
+    constexpr std::size_t kLongest = 120;
+    std::string shown = printable(reason, std::string::npos);
+    if (shown.size() <= kLongest)
+        return shown;
+    const auto space = shown.rfind(' ', kLongest);
+    return shown.substr(0, space == std::string::npos ? kLongest : space) + " ...";
+}
+
+// Text in UTF-16, by its byte-order mark or by the NUL beside each ASCII letter.
+bool looksLikeUtf16(const std::string& text) {
+    if (text.size() < 2)
+        return false;
+    const auto first = static_cast<unsigned char>(text[0]), second = static_cast<unsigned char>(text[1]);
+    return (first == 0xff && second == 0xfe) || (first == 0xfe && second == 0xff) || (first != 0 && second == 0) ||
+           (first == 0 && second != 0);
+}
+
 Json parseDocument(const std::string& path, const std::string& text) {
+    if (looksLikeUtf16(text))
+        throw CommandError(where(path, 0) + ": the file is UTF-16 text; save it as UTF-8");
     // The parser takes a NUL for the end of the text, so whatever follows one would be ignored.
     if (const auto nul = text.find('\0'); nul != std::string::npos)
         throw CommandError(where(path, lineAtByte(text, nul)) + ": not valid JSON: a NUL byte in the text");
@@ -104,8 +146,11 @@ Json parseDocument(const std::string& path, const std::string& text) {
         if (const auto said = what.find(": "); what.rfind("parse error", 0) == 0 && said != std::string::npos)
             what = what.substr(said + 2);
         throw CommandError(where(path, lineAtByte(text, parser.failedAt == 0 ? 0 : parser.failedAt - 1)) +
-                           ": not valid JSON: " + printable(what));
+                           ": not valid JSON: " + shortenedReason(what));
     }
+    if (parser.repeatedKey)
+        throw CommandError(where(path, lineOfKey(text, *parser.repeatedKey, 2)) + ": '" +
+                           printable(*parser.repeatedKey) + "' is given twice; keep one");
     return document;
 }
 
@@ -159,8 +204,12 @@ std::vector<ResolvedSetting> readPreset(const std::string& path, const EffectPlu
             throw CommandError(at + ": the value of '" + parameter->displayName + "' is not a number");
         const std::optional<float> number = floatOfJsonNumber(value);
         if (!number)
-            throw CommandError(at + ": the value of '" + parameter->displayName + "', " + value.dump() +
-                               ", is not a number a float can hold (as --set takes)");
+            throw CommandError(at + ": the value of '" + parameter->displayName + "', " + value.dump() + ", " +
+                               whyNotAFloat(value.dump()));
+        for (const auto& earlier : settings)
+            if (earlier.index == parameter->index)
+                throw CommandError(at + ": '" + printable(name) + "' names '" + parameter->displayName +
+                                   "' again; keep one");
         settings.push_back({parameter->index, *number, where(path, 0)});
     }
     return settings;

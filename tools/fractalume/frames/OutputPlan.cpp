@@ -1,11 +1,13 @@
 #include "tools/fractalume/frames/OutputPlan.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "host/AtomicFile.h"
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/cli/TextCase.h"
 #include "tools/fractalume/system/ChildProcess.h"
 
@@ -20,15 +22,6 @@ bool isVideoExtension(const std::string& extension) {
            extension == ".gif";
 }
 
-// The files a path names: a pattern's first frames (numbered from 0 or 1), or the path itself.
-std::vector<std::filesystem::path> filesNamedBy(const std::string& path) {
-    if (namesASequence(path)) {
-        const SequenceFileNames pattern(path);
-        return {pattern.fileName(0), pattern.fileName(1)};
-    }
-    return {path};
-}
-
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
     if (std::filesystem::equivalent(a, b, error))
@@ -40,18 +33,67 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     return !errorA && !errorB && canonicalA == canonicalB;
 }
 
-// A usage error when writing `output` would replace the file (or the frames) that `input` reads:
-// the user's source would be lost once the run renames its result into place.
+// Every number a file name spells, any run of its digits: the frame numbers it could carry.
+std::vector<int> numbersIn(const std::string& name) {
+    std::vector<int> numbers;
+    for (size_t start = 0; start < name.size(); ++start) {
+        for (size_t end = start;
+             end < name.size() && end - start < 9 && std::isdigit(static_cast<unsigned char>(name[end])); ++end)
+            numbers.push_back(std::stoi(name.substr(start, end - start + 1)));
+    }
+    return numbers;
+}
+
+// Whether the file is one of the frames the pattern names, whatever its number.
+bool isFrameOf(const SequenceFileNames& pattern, const std::filesystem::path& file) {
+    const std::filesystem::path name = file.filename();
+    for (const int number : numbersIn(name.string())) {
+        const std::filesystem::path frame = pattern.fileName(number);
+        if (frame.filename() == name && sameFile(frame, file))
+            return true;
+    }
+    // A link to a frame, under a name of its own.
+    return sameFile(pattern.fileName(0), file) || sameFile(pattern.fileName(1), file);
+}
+
+// Whether two patterns name a frame in common. Among their first ten frames any shared name counts;
+// further on, where a narrower pattern's numbers have grown as wide as a wider one's (frame 1000
+// of %03d and of %04d), a shared name counts once that frame is there.
+bool patternsOverlap(const SequenceFileNames& a, const SequenceFileNames& b) {
+    for (const auto* one : {&a, &b}) {
+        const SequenceFileNames& other = one == &a ? b : a;
+        for (int number = 0; number < 10; ++number)
+            if (isFrameOf(other, one->fileName(number)))
+                return true;
+        for (int power = 10; power <= 100000000; power *= 10) {
+            std::error_code error;
+            const std::string frame = one->fileName(power);
+            if (std::filesystem::exists(frame, error) && isFrameOf(other, frame))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool namesOverlap(const std::string& input, const std::string& output) {
+    const bool inputIsSequence = namesASequence(input), outputIsSequence = namesASequence(output);
+    if (!inputIsSequence && !outputIsSequence)
+        return sameFile(input, output);
+    if (inputIsSequence != outputIsSequence)
+        return inputIsSequence ? isFrameOf(SequenceFileNames(input), output)
+                               : isFrameOf(SequenceFileNames(output), input);
+    return patternsOverlap(SequenceFileNames(input), SequenceFileNames(output));
+}
+
+// A usage error when writing `output` would replace the file (or a frame) that `input` reads:
+// the user's source would be lost once the run renames its result into place. A still that is
+// one frame of a sequence counts as much as equal names.
 void requireOutputIsNotInput(const std::string& input, const std::string& output) {
     if (input.empty())
         return;
-    for (const auto& read : filesNamedBy(input)) {
-        for (const auto& written : filesNamedBy(output)) {
-            if (sameFile(read, written))
-                throw usageError("the output '" + output + "' would replace the input '" + input +
-                                 "'; choose another output name");
-        }
-    }
+    if (namesOverlap(input, output))
+        throw usageError("the output '" + output + "' would replace the input '" + input +
+                         "'; choose another output name");
 }
 
 // A missing folder is made, as `mkdir -p` would, and said so on standard error.
@@ -63,7 +105,7 @@ void makeFolderOf(const std::string& file) {
     std::filesystem::create_directories(folder, error);
     if (error)
         throw CommandError("cannot write '" + file + "': cannot make folder '" + folder + "': " + error.message());
-    std::fprintf(stderr, "fractalume: made folder '%s' for the output\n", folder.c_str());
+    std::fprintf(stderr, "fractalume: made folder '%s' for the output\n", printable(folder, std::string::npos).c_str());
 }
 
 void requireWritableName(const std::string& file) {
