@@ -24,9 +24,10 @@ void deinitModule();
 // What f0r_get_plugin_info and f0r_get_param_info report; valid while the module is loaded.
 const FilterDescription& moduleDescription();
 
-// Null, with one line on standard error, when there is no plugin, no GL context or the effect
-// refuses the size.
-FilterInstance* constructInstance(unsigned width, unsigned height);
+// Null, with one line on standard error, when there is no plugin, no GL context, the effect
+// refuses the size or the calling host (caller: where its call returns to) would misread frames
+// of that size.
+FilterInstance* constructInstance(unsigned width, unsigned height, const void* caller);
 void destructInstance(FilterInstance* instance);
 
 bool setParameter(FilterInstance* instance, int index, double value);
