@@ -1,0 +1,75 @@
+// Hosts that fork, and hosts that unload one of two copies of the module while the FFGL plugin
+// stays loaded, each in a process of its own (frei0r_fork_host, frei0r_unload_host): every call
+// returns, every exit exits, and nothing calls into code that is gone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/frei0r/Frei0rTestSupport.h"
+
+namespace fractalume::frei0r_tests {
+namespace {
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+struct ForkCase {
+    const char* mode;
+    // Whether the child was forked from a process that draws: its calls are then refused.
+    bool refused;
+};
+
+class Frei0rForkTest : public ::testing::TestWithParam<ForkCase> {};
+
+TEST_P(Frei0rForkTest, TheChildsCallsReturnItsExitExitsAndTheParentDrawsOn) {
+    const CommandResult result = runProgram({FRACTALUME_FREI0R_FORK_HOST, moduleFile(), GetParam().mode});
+    EXPECT_EQ(result.exitStatus, 0) << "124 means the host hung\n" << result.err;
+    if (GetParam().refused) {
+        EXPECT_EQ(occurrences(result.err, "frei0r fractalume: cannot make an instance: this process is a fork of one "
+                                          "that drew with the module"),
+                  1u)
+            << result.err;
+        EXPECT_EQ(occurrences(result.err, "frei0r fractalume: cannot draw: this process is a fork"), 1u) << result.err;
+        EXPECT_NE(result.err.find("frames pass through unchanged"), std::string::npos) << result.err;
+    } else {
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, Frei0rForkTest,
+                         ::testing::Values(ForkCase{"after-drawing", true}, ForkCase{"while-drawing", true},
+                                           ForkCase{"exit-in-child", true}, ForkCase{"before-drawing", false}),
+                         [](const auto& info) {
+                             std::string name = info.param.mode;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+class Frei0rUnloadTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Frei0rUnloadTest, ThePluginLogsSafelyAfterTheCopyThatSetItsLogFunctionIsUnloaded) {
+    // Two copies of the module (two files, so two libraries) wrapping the one plugin the host
+    // itself also holds.
+    ScratchFolder folder;
+    const std::string first = folder.path("first.so"), second = folder.path("second.so");
+    std::filesystem::copy_file(moduleFile(), first);
+    std::filesystem::copy_file(moduleFile(), second);
+    std::vector<std::string> command = {FRACTALUME_FREI0R_UNLOAD_HOST, FRACTALUME_PLUGIN, first, second};
+    if (std::string(GetParam()) != "")
+        command.push_back(GetParam());
+    const CommandResult result = runProgram(command, {std::string("FRACTALUME_FREI0R_PLUGIN=") + FRACTALUME_PLUGIN});
+    EXPECT_EQ(result.exitStatus, 0) << "139 means the plugin called into the unloaded copy\n" << result.err;
+    EXPECT_EQ(result.err.find("frei0r_unload_host:"), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, Frei0rUnloadTest, ::testing::Values("", "--without-deinit"), [](const auto& info) {
+    return std::string(info.param).empty() ? std::string("after_deinit") : std::string("without_deinit");
+});
+
+}  // namespace
+}  // namespace fractalume::frei0r_tests
