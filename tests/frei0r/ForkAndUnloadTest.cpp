@@ -30,8 +30,9 @@ TEST_P(Frei0rForkTest, TheChildsCallsReturnItsExitExitsAndTheParentDrawsOn) {
     const CommandResult result = runProgram({FRACTALUME_FREI0R_FORK_HOST, moduleFile(), GetParam().mode});
     EXPECT_EQ(result.exitStatus, 0) << "124 means the host hung\n" << result.err;
     if (GetParam().refused) {
-        EXPECT_EQ(occurrences(result.err, "frei0r fractalume: cannot make an instance: this process is a fork of one "
-                                          "that drew with the module"),
+        EXPECT_EQ(occurrences(result.err,
+                              "frei0r fractalume: cannot make an instance: this process is a fork of one "
+                              "that drew with the module"),
                   1u)
             << result.err;
         EXPECT_EQ(occurrences(result.err, "frei0r fractalume: cannot draw: this process is a fork"), 1u) << result.err;

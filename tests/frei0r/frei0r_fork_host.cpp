@@ -95,8 +95,9 @@ void awaitChild(pid_t child) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        const std::string why = WIFEXITED(status) ? "the forked child exited with " + std::to_string(WEXITSTATUS(status))
-                                                  : "the forked child died of signal " + std::to_string(WTERMSIG(status));
+        const std::string why = WIFEXITED(status)
+                                    ? "the forked child exited with " + std::to_string(WEXITSTATUS(status))
+                                    : "the forked child died of signal " + std::to_string(WTERMSIG(status));
         failProgram(kProgram, why.c_str(), 6);
     }
 }
