@@ -284,6 +284,66 @@ TEST_F(GStreamerTest, PipelinesRunningAtOnceGiveTheFramesOfEachAlone) {
     }
 }
 
+// A copy of the module wrapping a plugin whose parameters are named "", "Level", "Level" and
+// "level" (red = the first, green = the third, blue = the fourth), laid out as in a build tree.
+class SameNamesInProgramsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (moduleUnderSanitizer())
+            GTEST_SKIP() << "a sanitizer build of the module cannot load into an uninstrumented program";
+        std::filesystem::create_directories(folder_.root() / "frei0r");
+        std::filesystem::copy_file(moduleFile(), folder_.root() / "frei0r" / "same_names.so");
+        std::filesystem::copy_file(SAME_NAMES_PLUGIN, folder_.root() / "same_names.so");
+        environment_ = {"FREI0R_PATH=" + (folder_.root() / "frei0r").string(),
+                        "GST_REGISTRY=" + folder_.path("registry.bin")};
+    }
+
+    // The first pixel of the one RGB frame a program wrote.
+    std::vector<std::uint8_t> firstPixel(const std::string& output) const {
+        const std::string bytes = tool_tests::readFile(output);
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + std::min<std::size_t>(3, bytes.size()));
+    }
+
+    ScratchFolder folder_;
+    std::vector<std::string> environment_;
+};
+
+TEST_F(SameNamesInProgramsTest, GStreamerListsEveryParameterAndSetsEachByItsOwnName) {
+    if (!programAvailable("gst-launch-1.0") || !programAvailable("gst-inspect-1.0"))
+        GTEST_SKIP() << "GStreamer's tools are not installed (scripts/setup-deps installs them)";
+    const CommandResult inspect = runProgram({"gst-inspect-1.0", "frei0r-filter-same-names"}, environment_);
+    ASSERT_EQ(inspect.exitStatus, 0) << inspect.err;
+    for (const char* property : {"parameter-1 ", "level ", "level-2 ", "level-3 "})
+        EXPECT_NE(inspect.out.find(std::string("  ") + property), std::string::npos) << property << " missing in\n"
+                                                                                     << inspect.out;
+    const std::string output = folder_.path("out.rgb");
+    const CommandResult run = runProgram(
+        {"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=1", "!", "video/x-raw,format=RGBA,width=16,height=8", "!",
+         "frei0r-filter-same-names", "parameter-1=1", "level=1", "level-2=0", "level-3=1", "!", "videoconvert", "!",
+         "video/x-raw,format=RGB", "!", "filesink", "location=" + output},
+        environment_);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(firstPixel(output), (std::vector<std::uint8_t>{255, 0, 255}));
+}
+
+TEST_F(SameNamesInProgramsTest, MeltSetsEachParameterByItsOwnName) {
+    if (!programAvailable("melt"))
+        GTEST_SKIP() << "melt is not installed (scripts/setup-deps installs it)";
+    const std::string profile = folder_.path("profile");
+    tool_tests::writeFile(profile,
+                          "description=test\nframe_rate_num=30\nframe_rate_den=1\nwidth=16\nheight=8\n"
+                          "progressive=1\nsample_aspect_num=1\nsample_aspect_den=1\n"
+                          "display_aspect_num=2\ndisplay_aspect_den=1\ncolorspace=709\n");
+    const std::string output = folder_.path("out.rgb");
+    const CommandResult run =
+        runProgram({"melt", "-silent", "-quiet", "-profile", profile, "color:black", "out=0", "-attach",
+                    "frei0r.same_names", "Parameter 1=1", "Level=1", "Level 2=0", "level 3=1", "-consumer",
+                    "avformat:" + output, "f=rawvideo", "pix_fmt=rgb24"},
+                   environment_);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(firstPixel(output), (std::vector<std::uint8_t>{255, 0, 255}));
+}
+
 TEST(MeltFrameThreadsTest, SeveralFrameThreadsAreNamedInOneLineAndOneFrameThreadIsExact) {
     if (moduleUnderSanitizer() || !programAvailable("melt"))
         GTEST_SKIP() << "needs melt and a module built without sanitizers";
