@@ -77,7 +77,8 @@ host::Expected<WrappedEffect> WrappedEffect::open(const std::string& path, const
     description.explanation =
         pluginName +
         (identity.hasExtendedInfo && !identity.description.empty() ? ": " + identity.description : std::string()) +
-        " (FFGL effect drawn through OpenGL)";
+        " (FFGL effect drawn through OpenGL; in MLT render with one frame thread: with N, each thread gets an "
+        "instance of its own, whose clocks and trails then see only every Nth frame)";
     if (identity.hasExtendedInfo) {
         description.majorVersion = static_cast<int>(identity.pluginMajorVersion);
         description.minorVersion = static_cast<int>(identity.pluginMinorVersion);

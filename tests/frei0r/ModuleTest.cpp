@@ -86,6 +86,7 @@ TEST_F(Frei0rModuleTest, ReportsAFilterNamedAfterItsFileWithThePluginsIdentity) 
     EXPECT_EQ(info.major_version, 1);
     EXPECT_EQ(info.minor_version, 0);
     EXPECT_NE(std::string(info.explanation).find("Fractalume / Voronoi / FlyEye"), std::string::npos);
+    EXPECT_NE(std::string(info.explanation).find("in MLT render with one frame thread"), std::string::npos);
     EXPECT_EQ(info.num_params, 15);
 }
 
