@@ -396,6 +396,7 @@ TEST(FfmpegOddWidthTest, PaddingTheWidthToSixteenAndCroppingBackGivesRenderOfThe
     if (moduleUnderSanitizer() || !programAvailable("ffmpeg"))
         GTEST_SKIP() << "needs ffmpeg and a module built without sanitizers";
     constexpr int kOddWidth = 100, kPaddedWidth = 112, kOddHeight = 56;
+    constexpr std::size_t kOddRowBytes = std::size_t{kOddWidth} * 3, kPaddedRowBytes = std::size_t{kPaddedWidth} * 3;
     ScratchFolder folder;
     const std::string card = writeCard(folder, kOddWidth, kOddHeight);
     // What pad makes of the card: black, opaque columns on the right.
@@ -409,9 +410,9 @@ TEST(FfmpegOddWidthTest, PaddingTheWidthToSixteenAndCroppingBackGivesRenderOfThe
 
     const auto paddedFrames = renderReference(folder, paddedCard, movingSettings());
     std::vector<std::uint8_t> expected;
-    for (std::size_t row = 0; row < paddedFrames.size() / (kPaddedWidth * 3); ++row) {
-        const auto start = paddedFrames.begin() + static_cast<long>(row * kPaddedWidth * 3);
-        expected.insert(expected.end(), start, start + kOddWidth * 3);
+    for (std::size_t row = 0; row < paddedFrames.size() / kPaddedRowBytes; ++row) {
+        const auto start = paddedFrames.begin() + static_cast<long>(row * kPaddedRowBytes);
+        expected.insert(expected.end(), start, start + static_cast<long>(kOddRowBytes));
     }
     const std::string output = folder.path("out.rgb");
     const CommandResult result =
