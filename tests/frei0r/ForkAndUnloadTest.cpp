@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/frei0r/Frei0rTestSupport.h"
@@ -61,9 +62,16 @@ TEST_P(Frei0rUnloadTest, ThePluginLogsSafelyAfterTheCopyThatSetItsLogFunctionIsU
     std::filesystem::copy_file(moduleFile(), first);
     std::filesystem::copy_file(moduleFile(), second);
     std::vector<std::string> command = {FRACTALUME_FREI0R_UNLOAD_HOST, FRACTALUME_PLUGIN, first, second};
-    if (std::string(GetParam()) != "")
+    std::vector<std::string> environment = {std::string("FRACTALUME_FREI0R_PLUGIN=") + FRACTALUME_PLUGIN};
+    if (std::string(GetParam()) != "") {
         command.push_back(GetParam());
-    const CommandResult result = runProgram(command, {std::string("FRACTALUME_FREI0R_PLUGIN=") + FRACTALUME_PLUGIN});
+        // A host that unloads the module without f0r_deinit loses what the module made for it:
+        // the module cannot tell an unloading from the process's exit, where it keeps its
+        // instances for host threads still calling. What this case checks is the log function.
+        const char* options = std::getenv("ASAN_OPTIONS");
+        environment.push_back(std::string("ASAN_OPTIONS=") + (options ? options : "") + ":detect_leaks=0");
+    }
+    const CommandResult result = runProgram(command, environment);
     EXPECT_EQ(result.exitStatus, 0) << "139 means the plugin called into the unloaded copy\n" << result.err;
     EXPECT_EQ(result.err.find("frei0r_unload_host:"), std::string::npos) << result.err;
 }

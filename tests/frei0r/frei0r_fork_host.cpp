@@ -30,6 +30,7 @@ constexpr const char* kProgram = "frei0r_fork_host";
 constexpr unsigned kWidth = 64;
 constexpr unsigned kHeight = 36;
 constexpr std::size_t kPixels = std::size_t{kWidth} * kHeight;
+bool inForkedChild = false;
 
 struct Frame {
     std::vector<std::uint32_t> input = std::vector<std::uint32_t>(kPixels, 0xff336699u);
@@ -104,6 +105,13 @@ void awaitChild(pid_t child) {
 
 }  // namespace
 
+// LeakSanitizer asks this before its check at exit. A child forked from a process with threads
+// inherits their records but not the threads, and the check cannot run there; the parent's runs.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming): LeakSanitizer's name
+extern "C" int __lsan_is_turned_off() {
+    return inForkedChild ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 3)
         failProgram(kProgram, "usage: frei0r_fork_host MODULE after-drawing|while-drawing|exit-in-child|before-drawing",
@@ -142,8 +150,10 @@ int main(int argc, char** argv) {
     const pid_t child = fork();
     if (child < 0)
         failProgram(kProgram, "fork failed", 3);
-    if (child == 0)
+    if (child == 0) {
+        inForkedChild = true;
         childCalls(module, instance, forkAfterGl, mode == "exit-in-child");
+    }
     awaitChild(child);
 
     if (instance == nullptr)
