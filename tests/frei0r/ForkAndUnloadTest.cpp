@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "tests/frei0r/Frei0rTestSupport.h"
+#include "tests/support/Sanitizers.h"
 
 namespace fractalume::frei0r_tests {
 namespace {
@@ -28,6 +29,10 @@ struct ForkCase {
 class Frei0rForkTest : public ::testing::TestWithParam<ForkCase> {};
 
 TEST_P(Frei0rForkTest, TheChildsCallsReturnItsExitExitsAndTheParentDrawsOn) {
+    if (test_support::kUnderThreadSanitizer && GetParam().refused)
+        GTEST_SKIP() << "ThreadSanitizer keeps the records of the parent's threads in a forked child, so the "
+                        "pthread_join of Mesa's exit handler (its queue threads) waits there forever; the plain "
+                        "and AddressSanitizer builds run this case";
     const CommandResult result = runProgram({FRACTALUME_FREI0R_FORK_HOST, moduleFile(), GetParam().mode});
     EXPECT_EQ(result.exitStatus, 0) << "124 means the host hung\n" << result.err;
     if (GetParam().refused) {
