@@ -206,6 +206,9 @@ void leaveGlBehindInChild() {
         if (leftWithTheParent == nullptr)
             leftWithTheParent = new std::vector<std::shared_ptr<const void>>;
         if (state) {
+            // The plugin stays loaded for good; its log function must not outlive the module.
+            if (state->effect)
+                state->effect->plugin().library().setLogCallback(nullptr);
             leftWithTheParent->push_back(std::move(state->renderThread));
             leftWithTheParent->push_back(std::move(state->effect));
             for (FilterInstance* instance : state->instances) {
@@ -275,6 +278,10 @@ const FilterDescription& moduleDescription() {
 
 FilterInstance* constructInstance(unsigned width, unsigned height, const void* caller) {
     const CallingHost host = callingHost(caller);
+    if (const std::string refusal = sizeRefusal(host, moduleName(), width, height); !refusal.empty()) {
+        report("cannot make an instance: " + refusal);
+        return nullptr;
+    }
     std::shared_ptr<RenderThread> renderThread;
     std::shared_ptr<const WrappedEffect> effect;
     {
@@ -292,10 +299,6 @@ FilterInstance* constructInstance(unsigned width, unsigned height, const void* c
         }
         renderThread = state->renderThread;
         effect = state->effect;
-    }
-    if (const std::string refusal = sizeRefusal(host, moduleName(), width, height); !refusal.empty()) {
-        report("cannot make an instance: " + refusal);
-        return nullptr;
     }
     auto instance = std::make_unique<FilterInstance>();
     instance->width = static_cast<int>(width);

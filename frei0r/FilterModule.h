@@ -6,6 +6,9 @@
 // it waits for the render thread, so a frame (or an effect compiling its programs for a new
 // instance) holds up no other call. Only the module's end waits on the render thread with the
 // lock held, and the render thread never takes it, so no call waits on a thread that waits on it.
+//
+// fork(): the module's locks are held across it, and a child forked after GL started leaves every
+// GL object and the plugin alone; its calls refuse new instances or pass frames through.
 #pragma once
 
 #include <cstdint>
