@@ -6,6 +6,9 @@
 // it waits for the render thread, so a frame (or an effect compiling its programs for a new
 // instance) holds up no other call. Only the module's end waits on the render thread with the
 // lock held, and the render thread never takes it, so no call waits on a thread that waits on it.
+//
+// fork(): the module's locks are held across it, and a child forked after GL started leaves every
+// GL object and the plugin alone; its calls refuse new instances or pass frames through.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +27,10 @@ void deinitModule();
 // What f0r_get_plugin_info and f0r_get_param_info report; valid while the module is loaded.
 const FilterDescription& moduleDescription();
 
-// Null, with one line on standard error, when there is no plugin, no GL context or the effect
-// refuses the size.
-FilterInstance* constructInstance(unsigned width, unsigned height);
+// Null, with one line on standard error, when there is no plugin, no GL context, the effect
+// refuses the size or the calling host (caller: where its call returns to) would misread frames
+// of that size.
+FilterInstance* constructInstance(unsigned width, unsigned height, const void* caller);
 void destructInstance(FilterInstance* instance);
 
 bool setParameter(FilterInstance* instance, int index, double value);

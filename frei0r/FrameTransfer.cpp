@@ -19,6 +19,14 @@ bool hasExtension(const char* wanted) {
     return false;
 }
 
+// Mesa's software rasterisers keep textures in ordinary memory: a row-by-row upload straight from
+// the host's frame is one copy, where a pixel buffer costs a second one.
+bool rendersInSoftware() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer != nullptr &&
+           (std::strstr(renderer, "llvmpipe") != nullptr || std::strstr(renderer, "softpipe") != nullptr);
+}
+
 // Row y of one picture becomes row height - 1 - y of the other.
 void copyTurnedOver(const std::uint8_t* from, std::uint8_t* to, int height, std::size_t rowBytes) {
     for (int y = 0; y < height; ++y)
@@ -32,7 +40,9 @@ FrameTransfer::FrameTransfer(int width, int height)
     : width_(width),
       height_(height),
       rowBytes_(static_cast<std::size_t>(width) * 4),
-      unpackBuffer_(host::Buffer::create(GL_PIXEL_UNPACK_BUFFER, rowBytes_ * static_cast<std::size_t>(height), nullptr,
+      uploadsByRow_(rendersInSoftware()),
+      unpackBuffer_(host::Buffer::create(GL_PIXEL_UNPACK_BUFFER,
+                                         uploadsByRow_ ? 0 : rowBytes_ * static_cast<std::size_t>(height), nullptr,
                                          GL_STREAM_DRAW)),
       packInverts_(hasExtension("GL_MESA_pack_invert")) {
     if (!packInverts_) {
@@ -45,6 +55,16 @@ FrameTransfer::FrameTransfer(int width, int height)
 }
 
 void FrameTransfer::upload(const std::uint32_t* frame, const host::Texture& texture) {
+    if (uploadsByRow_) {
+        glBindTexture(GL_TEXTURE_2D, texture.name());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        const auto* rows = reinterpret_cast<const std::uint8_t*>(frame);
+        for (int y = 0; y < height_; ++y)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, height_ - 1 - y, width_, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                            rows + static_cast<std::size_t>(y) * rowBytes_);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return;
+    }
     const std::size_t bytes = rowBytes_ * static_cast<std::size_t>(height_);
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, unpackBuffer_.name());
     void* mapped = glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes),

@@ -55,7 +55,7 @@ void f0r_get_param_info(f0r_param_info_t* info, int index) {
 }
 
 f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
-    return fractalume::frei0r::constructInstance(width, height);
+    return fractalume::frei0r::constructInstance(width, height, __builtin_return_address(0));
 }
 
 void f0r_destruct(f0r_instance_t instance) {

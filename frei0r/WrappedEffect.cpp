@@ -1,5 +1,9 @@
 #include "frei0r/WrappedEffect.h"
 
+#include <cctype>
+#include <set>
+#include <utility>
+
 #include "frei0r/ParameterExplanations.h"
 #include "host/PluginDescription.h"
 
@@ -15,7 +19,45 @@ std::string trimmed(const std::string& text) {
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
+// A parameter name as hosts compare names: GStreamer lower-cases it and turns everything but
+// letters, digits, '-' and '+' into '-'; MLT compares it as it is, so a name distinct here is
+// distinct there too.
+std::string hostKey(const std::string& name) {
+    std::string key;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        key += std::isalnum(byte) != 0 || c == '+' ? static_cast<char>(std::tolower(byte)) : '-';
+    }
+    return key;
+}
+
+// The plugin's name where it is one of its own; "Parameter N" for an empty one, and a number
+// after a name already taken, so that every parameter can be set by name.
+std::string distinctName(const std::string& name, std::size_t position, std::set<std::string>& taken) {
+    const std::string base = name.empty() ? "Parameter " + std::to_string(position + 1) : name;
+    std::string chosen = base;
+    for (int copy = 2; taken.count(hostKey(chosen)) != 0; ++copy)
+        chosen = base + " " + std::to_string(copy);
+    taken.insert(hostKey(chosen));
+    return chosen;
+}
+
 }  // namespace
+
+WrappedEffect::WrappedEffect(WrappedEffect&& other) noexcept
+    : plugin_(std::move(other.plugin_)),
+      description_(std::move(other.description_)),
+      routesLog_(std::exchange(other.routesLog_, false)) {}
+
+WrappedEffect::~WrappedEffect() {
+    if (routesLog_)
+        plugin_.library().setLogCallback(nullptr);
+}
+
+void WrappedEffect::routeLogTo(FFLogFunc log) {
+    plugin_.library().setLogCallback(log);
+    routesLog_ = log != nullptr;
+}
 
 host::Expected<WrappedEffect> WrappedEffect::open(const std::string& path, const std::string& filterName) {
     auto plugin = host::PluginHost::open(path);
@@ -35,20 +77,22 @@ host::Expected<WrappedEffect> WrappedEffect::open(const std::string& path, const
     description.explanation =
         pluginName +
         (identity.hasExtendedInfo && !identity.description.empty() ? ": " + identity.description : std::string()) +
-        " (FFGL effect drawn through OpenGL)";
+        " (FFGL effect drawn through OpenGL; in MLT render with one frame thread: with N, each thread gets an "
+        "instance of its own, whose clocks and trails then see only every Nth frame)";
     if (identity.hasExtendedInfo) {
         description.majorVersion = static_cast<int>(identity.pluginMajorVersion);
         description.minorVersion = static_cast<int>(identity.pluginMinorVersion);
     }
+    std::set<std::string> taken;
     for (const host::ParameterInfo& info : plugin->parameters()) {
         if (!takesNumber(info.type))
             continue;
         FilterParameter parameter;
         parameter.ffglIndex = info.index;
-        parameter.name = info.name;
+        parameter.name = distinctName(host::textBeforeNul(info.name), description.parameters.size(), taken);
         parameter.explanation = ours ? fractalumeParameterExplanation(info.name) : std::string();
         if (parameter.explanation.empty())
-            parameter.explanation = info.name;
+            parameter.explanation = parameter.name;
         parameter.defaultValue = info.defaultValue;
         description.parameters.push_back(std::move(parameter));
     }

@@ -32,6 +32,17 @@ public:
     // An error when the library is no FFGL plugin or not an effect with an input.
     static host::Expected<WrappedEffect> open(const std::string& path, const std::string& filterName);
 
+    WrappedEffect(WrappedEffect&& other) noexcept;
+    WrappedEffect& operator=(WrappedEffect&&) = delete;
+    WrappedEffect(const WrappedEffect&) = delete;
+    WrappedEffect& operator=(const WrappedEffect&) = delete;
+    // Takes the log function back from the plugin, which may stay loaded (another holder of the
+    // library) after the code the function lives in is gone.
+    ~WrappedEffect();
+
+    // Hands the plugin a log function, until this object goes.
+    void routeLogTo(FFLogFunc log);
+
     const host::PluginHost& plugin() const { return plugin_; }
     const FilterDescription& description() const { return description_; }
     bool takesTime() const { return plugin_.capabilities().setTime == FF_SUPPORTED; }
@@ -42,6 +53,7 @@ private:
 
     host::PluginHost plugin_;
     FilterDescription description_;
+    bool routesLog_ = false;
 };
 
 // The description of a module that found no plugin: its name and why, no parameters.

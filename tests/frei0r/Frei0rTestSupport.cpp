@@ -42,8 +42,12 @@ CommandResult runProgram(const std::vector<std::string>& arguments, const std::v
         variables[text.substr(0, text.find('='))] = text;
     }
     variables["FREI0R_PATH"] = "FREI0R_PATH=" + moduleFolder();
-    for (const auto& text : extraEnvironment)
-        variables[text.substr(0, text.find('='))] = text;
+    for (const auto& text : extraEnvironment) {
+        if (text.find('=') == std::string::npos)
+            variables.erase(text);
+        else
+            variables[text.substr(0, text.find('='))] = text;
+    }
     std::vector<std::string> environment;
     for (auto& [name, text] : variables)
         environment.push_back(text);
@@ -93,9 +97,9 @@ bool programAvailable(const std::string& name) {
     return false;
 }
 
-std::string writeCard(const ScratchFolder& folder) {
-    std::string path = folder.path("card.png");
-    tool_tests::writePng(host::makeTestCard(kWidth, kHeight), path);
+std::string writeCard(const ScratchFolder& folder, int width, int height) {
+    std::string path = folder.path("card-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+    tool_tests::writePng(host::makeTestCard(width, height), path);
     return path;
 }
 

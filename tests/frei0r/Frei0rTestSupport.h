@@ -35,12 +35,13 @@ struct Setting {
 const std::vector<Setting>& movingSettings();
 
 // Any program, found on PATH, with the module's folder as FREI0R_PATH; killed after a minute.
+// extraEnvironment: NAME=VALUE to set, NAME alone to remove.
 CommandResult runProgram(const std::vector<std::string>& arguments,
                          const std::vector<std::string>& extraEnvironment = {});
 bool programAvailable(const std::string& name);
 
-// The test card at the test size, as a PNG in folder; returns its path.
-std::string writeCard(const ScratchFolder& folder);
+// The test card at the test size (or another), as a PNG in folder; returns its path.
+std::string writeCard(const ScratchFolder& folder, int width = kWidth, int height = kHeight);
 // The card as a frei0r frame: RGBA, top row first.
 std::vector<std::uint8_t> cardFrame();
 

@@ -86,6 +86,7 @@ TEST_F(Frei0rModuleTest, ReportsAFilterNamedAfterItsFileWithThePluginsIdentity) 
     EXPECT_EQ(info.major_version, 1);
     EXPECT_EQ(info.minor_version, 0);
     EXPECT_NE(std::string(info.explanation).find("Fractalume / Voronoi / FlyEye"), std::string::npos);
+    EXPECT_NE(std::string(info.explanation).find("in MLT render with one frame thread"), std::string::npos);
     EXPECT_EQ(info.num_params, 15);
 }
 
@@ -246,7 +247,9 @@ TEST_P(Frei0rRefusedSizeTest, ConstructAnswersNullWithOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Frei0rRefusedSizeTest,
-                         ::testing::Values(RefusedSize{0, 72, "0x72"}, RefusedSize{128, 0, "128x0"},
+                         ::testing::Values(RefusedSize{0, 72, "the frame size 0x72 is empty"},
+                                           RefusedSize{128, 0, "the frame size 128x0 is empty"},
+                                           RefusedSize{0, 0, "the frame size 0x0 is empty"},
                                            RefusedSize{1u << 20, 72, "beyond what the GL context draws"},
                                            RefusedSize{4000000000u, 4000000000u, "beyond"}),
                          [](const auto& info) {
@@ -348,6 +351,46 @@ TEST(Frei0rPluginChoiceTest, LaidOutAsInstalledTheModuleFindsThePluginByItsRelat
     Frei0rHost host((modules / "fractalume.so").string());
     EXPECT_EQ(host.info().num_params, 15);
     EXPECT_TRUE(host.construct(16, 16));
+}
+
+TEST(Frei0rPluginChoiceTest, AModuleReachedThroughALinkFindsThePluginBesideItsRealFile) {
+    // A build tree's pair (frei0r/fractalume.so and the plugin above it) and a link to the module
+    // in a folder of its own, as in ~/.frei0r-1/lib/ or a FREI0R_PATH folder. The copy makes the
+    // module a library of its own, which the host reaches by the link only.
+    ScratchFolder folder;
+    const auto build = folder.root() / "build";
+    std::filesystem::create_directories(build / "frei0r");
+    std::filesystem::create_directories(folder.root() / "links");
+    std::filesystem::copy_file(moduleFile(), build / "frei0r" / "fractalume.so");
+    std::filesystem::copy_file(FRACTALUME_PLUGIN, build / std::filesystem::path(FRACTALUME_PLUGIN).filename());
+    const auto link = folder.root() / "links" / "fractalume.so";
+    std::filesystem::create_symlink(build / "frei0r" / "fractalume.so", link);
+    Frei0rHost host(link.string());
+    EXPECT_STREQ(host.info().name, "fractalume");
+    EXPECT_EQ(host.info().num_params, 15);
+    Frei0rInstance instance = host.construct(16, 16);
+    EXPECT_TRUE(instance);
+}
+
+TEST(Frei0rPluginChoiceTest, EmptyAndRepeatedParameterNamesBecomeDistinctNamesForTheSameParameters) {
+    // Distinct as GStreamer compares them too: lower case, anything but letters and digits a dash.
+    ScopedVariable plugin("FRACTALUME_FREI0R_PLUGIN", SAME_NAMES_PLUGIN);
+    Frei0rHost host(moduleFile());
+    ASSERT_EQ(host.info().num_params, 4);
+    const std::vector<std::string> expected = {"Parameter 1", "Level", "Level 2", "level 3"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(host.paramInfo(i).name, expected[static_cast<std::size_t>(i)]) << "parameter " << i;
+        EXPECT_EQ(host.paramInfo(i).explanation, expected[static_cast<std::size_t>(i)]) << "parameter " << i;
+    }
+    // Still the plugin's parameters in its order: red, (none), green, blue.
+    Frei0rInstance instance = host.construct(8, 4);
+    ASSERT_TRUE(instance);
+    instance.set(0, 1.0);
+    instance.set(1, 1.0);
+    instance.set(3, 1.0);
+    const auto output = instance.update(std::vector<std::uint8_t>(std::size_t{8} * 4 * 4, 7));
+    EXPECT_EQ(std::vector<std::uint8_t>(output.begin(), output.begin() + 4),
+              (std::vector<std::uint8_t>{255, 0, 255, 255}));
 }
 
 TEST(Frei0rPluginChoiceTest, ACopyWithNoPluginOfItsNameSaysWhereItLooked) {
