@@ -1,0 +1,393 @@
+// obs_headless_host: libobs with no window, as OBS Studio runs a scene, for the OBS module's
+// tests and for the clean-system check of the installed package. It starts OBS's OpenGL
+// renderer on the X display in $DISPLAY (EGL), loads OBS's image source and the module given,
+// builds one scene of image sources, each with the Fractalume filter, and writes the canvas of
+// chosen frames as PNG files.
+//
+//   obs_headless_host --module PATH [--module-data DIR] [--obs-plugins DIR] --canvas WxH
+//                     [--fps N] [--log FILE] STEP...
+//
+// Steps, in order:
+//   source NAME IMAGE      an image source showing IMAGE with the filter, right of the last item
+//   view NAME              the source NAME once more, right of the last item (a second view)
+//   set NAME PARAM VALUE   the filter's value PARAM on source NAME
+//   image NAME IMAGE       source NAME shows IMAGE from now on
+//   run FRAMES OUT.png     shows the scene until every filter's effect has drawn FRAMES frames at
+//                          its source's size; OUT.png is the canvas of that last frame
+//   show FRAMES OUT.png    shows the scene for FRAMES frames of OBS; OUT.png is the last
+//
+// The scene is shown only during run and show, so a step in between falls between two frames.
+// OBS delivers each frame a few frames after it drew it; the frame kept is the one whose
+// timestamp is that of the frame the filters drew last. Exit status 0, or 1 with one line.
+#include <obs-module.h>
+#include <obs-nix-platform.h>
+#include <obs.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/Image.h"
+#include "host/ImageFile.h"
+
+namespace {
+
+constexpr const char* kFilterId = "fractalume_filter";
+constexpr auto kStepTimeout = std::chrono::seconds(60);
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::ofstream logFile;
+std::mutex logMutex;
+
+void writeLogLine(int level, const char* format, va_list arguments, void*) {
+    char line[4096];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    const std::lock_guard<std::mutex> lock(logMutex);
+    if (logFile.is_open())
+        logFile << line << '\n' << std::flush;
+    if (level <= LOG_WARNING)
+        std::fprintf(stderr, "obs: %s\n", line);
+}
+
+struct Options {
+    std::string module;
+    std::string moduleData;
+    std::string obsPlugins = "/usr/lib/x86_64-linux-gnu/obs-plugins";
+    std::string obsPluginData = "/usr/share/obs/obs-plugins";
+    int width = 0;
+    int height = 0;
+    int fps = 30;
+    std::string log;
+    std::vector<std::string> steps;
+};
+
+Options readOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                throw Failure(argument + " needs a value");
+            return argv[++i];
+        };
+        if (argument == "--module")
+            options.module = value();
+        else if (argument == "--module-data")
+            options.moduleData = value();
+        else if (argument == "--obs-plugins")
+            options.obsPlugins = value();
+        else if (argument == "--canvas") {
+            if (std::sscanf(value().c_str(), "%dx%d", &options.width, &options.height) != 2)
+                throw Failure("--canvas takes WxH");
+        } else if (argument == "--fps")
+            options.fps = std::stoi(value());
+        else if (argument == "--log")
+            options.log = value();
+        else
+            options.steps.push_back(argument);
+    }
+    if (options.module.empty() || options.width <= 0 || options.height <= 0)
+        throw Failure("usage: obs_headless_host --module PATH [--module-data DIR] --canvas WxH [--fps N] "
+                      "[--log FILE] STEP...");
+    return options;
+}
+
+// A captured frame of the canvas, top row first, RGBA.
+struct CapturedFrame {
+    std::uint64_t timestamp = 0;
+    fractalume::host::Image image;
+};
+
+struct FilteredSource {
+    obs_source_t* source = nullptr;
+    obs_source_t* filter = nullptr;
+};
+
+class HeadlessObs {
+public:
+    explicit HeadlessObs(const Options& options) : options_(options) {
+        obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
+        display_ = XOpenDisplay(nullptr);
+        if (display_ == nullptr)
+            throw Failure("cannot open the X display; run under Xvfb or set DISPLAY");
+        obs_set_nix_platform_display(display_);
+        if (!obs_startup("en-US", nullptr, nullptr))
+            throw Failure("obs_startup failed");
+        obs_video_info video{};
+        video.graphics_module = "libobs-opengl";
+        video.fps_num = static_cast<uint32_t>(options.fps);
+        video.fps_den = 1;
+        video.base_width = video.output_width = static_cast<uint32_t>(options.width);
+        video.base_height = video.output_height = static_cast<uint32_t>(options.height);
+        // Frames in RGBA come out all zero from OBS 29; BGRA does not.
+        video.output_format = VIDEO_FORMAT_BGRA;
+        video.adapter = 0;
+        video.gpu_conversion = true;
+        video.colorspace = VIDEO_CS_SRGB;
+        video.range = VIDEO_RANGE_FULL;
+        video.scale_type = OBS_SCALE_POINT;
+        const int reset = obs_reset_video(&video);
+        if (reset != OBS_VIDEO_SUCCESS)
+            throw Failure("obs_reset_video failed (" + std::to_string(reset) + ")");
+        loadModule(options.obsPlugins + "/image-source.so", options.obsPluginData + "/image-source");
+        loadModule(options.module, options.moduleData);
+        obs_post_load_modules();
+        scene_ = obs_scene_create("fractalume test scene");
+        obs_add_tick_callback(&HeadlessObs::onTick, this);
+        obs_add_raw_video_callback(nullptr, &HeadlessObs::onFrame, this);
+    }
+
+    ~HeadlessObs() {
+        obs_remove_raw_video_callback(&HeadlessObs::onFrame, this);
+        obs_remove_tick_callback(&HeadlessObs::onTick, this);
+        obs_set_output_source(0, nullptr);
+        for (auto& [name, filtered] : sources_) {
+            obs_source_release(filtered.filter);
+            obs_source_release(filtered.source);
+        }
+        obs_scene_release(scene_);
+        obs_shutdown();
+        XCloseDisplay(display_);
+    }
+
+    HeadlessObs(const HeadlessObs&) = delete;
+    HeadlessObs& operator=(const HeadlessObs&) = delete;
+
+    void addSource(const std::string& name, const std::string& image) {
+        if (sources_.count(name) != 0)
+            throw Failure("a source named '" + name + "' is already there");
+        obs_data_t* settings = obs_data_create();
+        obs_data_set_string(settings, "file", image.c_str());
+        FilteredSource filtered;
+        filtered.source = obs_source_create("image_source", name.c_str(), settings, nullptr);
+        obs_data_release(settings);
+        if (filtered.source == nullptr)
+            throw Failure("OBS made no image source");
+        filtered.filter = obs_source_create(kFilterId, (name + " filter").c_str(), nullptr, nullptr);
+        if (filtered.filter == nullptr)
+            throw Failure("OBS made no " + std::string(kFilterId) + ": the module did not register it");
+        obs_source_filter_add(filtered.source, filtered.filter);
+        sources_[name] = filtered;
+        addView(name);
+    }
+
+    void addView(const std::string& name) {
+        obs_source_t* source = find(name).source;
+        obs_sceneitem_t* item = obs_scene_add(scene_, source);
+        const vec2 position{{{static_cast<float>(nextX_), 0.0f}}};
+        obs_sceneitem_set_pos(item, &position);
+        nextX_ += static_cast<int>(obs_source_get_width(source));
+    }
+
+    void setValue(const std::string& name, const std::string& parameter, double value) {
+        obs_data_t* settings = obs_data_create();
+        obs_data_set_double(settings, parameter.c_str(), value);
+        obs_source_update(find(name).filter, settings);
+        obs_data_release(settings);
+    }
+
+    void setImage(const std::string& name, const std::string& image) {
+        obs_data_t* settings = obs_data_create();
+        obs_data_set_string(settings, "file", image.c_str());
+        obs_source_update(find(name).source, settings);
+        obs_data_release(settings);
+    }
+
+    // Shows the scene until the filters have drawn `frames` frames (or, byEffect false, for
+    // `frames` frames of OBS) and returns the canvas of the last frame drawn.
+    fractalume::host::Image show(int frames, bool byEffect) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        run_ = Run{};
+        run_.active = true;
+        run_.byEffect = byEffect;
+        run_.target = frames;
+        captured_.clear();
+        lock.unlock();
+        obs_set_output_source(0, obs_scene_get_source(scene_));
+        lock.lock();
+        const bool done = changed_.wait_for(lock, kStepTimeout, [&] { return finishedCapture() != nullptr; });
+        run_.active = false;
+        lock.unlock();
+        obs_set_output_source(0, nullptr);
+        lock.lock();
+        if (!done)
+            throw Failure("no frame after " + std::to_string(kStepTimeout.count()) + " s: the filters drew " +
+                          std::to_string(run_.lastCount) + " of " + std::to_string(frames) + " frames");
+        return finishedCapture()->image;
+    }
+
+private:
+    struct Run {
+        bool active = false;
+        bool byEffect = true;
+        bool stopped = false;
+        int target = 0;
+        int ticks = 0;
+        int lastCount = 0;
+        std::uint64_t captureTime = 0;
+    };
+
+    void loadModule(const std::string& path, const std::string& data) {
+        obs_module_t* module = nullptr;
+        const int opened = obs_open_module(&module, path.c_str(), data.empty() ? nullptr : data.c_str());
+        if (opened != MODULE_SUCCESS)
+            throw Failure("OBS cannot open the module " + path + " (" + std::to_string(opened) + ")");
+        if (!obs_init_module(module))
+            throw Failure("the module " + path + " failed to load");
+    }
+
+    FilteredSource& find(const std::string& name) {
+        const auto found = sources_.find(name);
+        if (found == sources_.end())
+            throw Failure("no source named '" + name + "'");
+        return found->second;
+    }
+
+    // The fewest frames any filter has drawn at its source's present size.
+    int fewestFramesDrawn() {
+        int fewest = -1;
+        for (auto& [name, filtered] : sources_) {
+            calldata_t call{};
+            proc_handler_call(obs_source_get_proc_handler(filtered.filter), "fractalume_frames", &call);
+            const int frames = static_cast<int>(calldata_int(&call, "frames"));
+            const bool current = calldata_int(&call, "width") == obs_source_get_width(filtered.source) &&
+                                 calldata_int(&call, "height") == obs_source_get_height(filtered.source);
+            calldata_free(&call);
+            const int counted = current ? frames : 0;
+            fewest = fewest < 0 ? counted : std::min(fewest, counted);
+        }
+        return fewest < 0 ? 0 : fewest;
+    }
+
+    const CapturedFrame* finishedCapture() const {
+        if (!run_.stopped)
+            return nullptr;
+        for (const CapturedFrame& frame : captured_)
+            if (frame.timestamp == run_.captureTime)
+                return &frame;
+        return nullptr;
+    }
+
+    // On OBS's graphics thread, before it draws a frame.
+    static void onTick(void* self, float) { static_cast<HeadlessObs*>(self)->tick(); }
+    void tick() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!run_.active || run_.stopped)
+            return;
+        const int done = run_.byEffect ? fewestFramesDrawn() : run_.ticks;
+        run_.lastCount = done;
+        if (done >= run_.target && run_.captureTime != 0) {
+            // The frame drawn at the last tick was the one asked for: draw no more.
+            run_.stopped = true;
+            obs_set_output_source(0, nullptr);
+            changed_.notify_all();
+            return;
+        }
+        if (done == run_.target - 1)
+            run_.captureTime = obs_get_video_frame_time();
+        ++run_.ticks;
+    }
+
+    static void onFrame(void* self, video_data* frame) { static_cast<HeadlessObs*>(self)->keep(frame); }
+    void keep(const video_data* frame) {
+        CapturedFrame captured;
+        captured.timestamp = frame->timestamp;
+        captured.image = fractalume::host::Image(options_.width, options_.height);
+        for (int y = 0; y < options_.height; ++y) {
+            const std::uint8_t* row = frame->data[0] + static_cast<std::size_t>(y) * frame->linesize[0];
+            std::uint8_t* out = captured.image.data() + static_cast<std::size_t>(y) * options_.width * 4;
+            for (int x = 0; x < options_.width; ++x) {
+                out[x * 4 + 0] = row[x * 4 + 2];
+                out[x * 4 + 1] = row[x * 4 + 1];
+                out[x * 4 + 2] = row[x * 4 + 0];
+                out[x * 4 + 3] = row[x * 4 + 3];
+            }
+        }
+        const std::lock_guard<std::mutex> lock(mutex_);
+        captured_.push_back(std::move(captured));
+        while (captured_.size() > 32)
+            captured_.pop_front();
+        changed_.notify_all();
+    }
+
+    const Options& options_;
+    Display* display_ = nullptr;
+    obs_scene_t* scene_ = nullptr;
+    std::map<std::string, FilteredSource> sources_;
+    int nextX_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Run run_;
+    std::deque<CapturedFrame> captured_;
+};
+
+void savePicture(const fractalume::host::Image& image, const std::string& path) {
+    const auto saved = fractalume::host::savePng(image, path);
+    if (!saved)
+        throw Failure("cannot write " + path + ": " + saved.error());
+}
+
+void runSteps(HeadlessObs& obs, const std::vector<std::string>& steps) {
+    std::size_t i = 0;
+    const auto next = [&](const std::string& step) -> const std::string& {
+        if (i >= steps.size())
+            throw Failure("the step '" + step + "' is missing a value");
+        return steps[i++];
+    };
+    while (i < steps.size()) {
+        const std::string step = steps[i++];
+        if (step == "source") {
+            const std::string name = next(step);
+            obs.addSource(name, next(step));
+        } else if (step == "view") {
+            obs.addView(next(step));
+        } else if (step == "set") {
+            const std::string name = next(step);
+            const std::string parameter = next(step);
+            obs.setValue(name, parameter, std::stod(next(step)));
+        } else if (step == "image") {
+            const std::string name = next(step);
+            obs.setImage(name, next(step));
+        } else if (step == "run" || step == "show") {
+            const int frames = std::stoi(next(step));
+            savePicture(obs.show(frames, step == "run"), next(step));
+        } else {
+            throw Failure("unknown step '" + step + "'");
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const Options options = readOptions(argc, argv);
+        if (!options.log.empty()) {
+            logFile.open(options.log);
+            if (!logFile)
+                throw Failure("cannot write the log " + options.log);
+        }
+        base_set_log_handler(writeLogLine, nullptr);
+        HeadlessObs obs(options);
+        runSteps(obs, options.steps);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "obs_headless_host: %s\n", error.what());
+        return 1;
+    }
+}
