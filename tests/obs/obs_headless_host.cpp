@@ -19,11 +19,10 @@
 // The scene is shown only during run and show, so a step in between falls between two frames.
 // OBS delivers each frame a few frames after it drew it; the frame kept is the one whose
 // timestamp is that of the frame the filters drew last. Exit status 0, or 1 with one line.
+#include <X11/Xlib.h>
 #include <obs-module.h>
 #include <obs-nix-platform.h>
 #include <obs.h>
-
-#include <X11/Xlib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -101,8 +100,9 @@ Options readOptions(int argc, char** argv) {
             options.steps.push_back(argument);
     }
     if (options.module.empty() || options.width <= 0 || options.height <= 0)
-        throw Failure("usage: obs_headless_host --module PATH [--module-data DIR] --canvas WxH [--fps N] "
-                      "[--log FILE] STEP...");
+        throw Failure(
+            "usage: obs_headless_host --module PATH [--module-data DIR] --canvas WxH [--fps N] "
+            "[--log FILE] STEP...");
     return options;
 }
 
