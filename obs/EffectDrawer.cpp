@@ -52,8 +52,8 @@ host::Expected<std::unique_ptr<EffectDrawer>> EffectDrawer::create(const host::P
     auto instance = plugin.instantiate(host::PixelRect{0, 0, width, height});
     if (!instance)
         return host::Error{instance.error() + " at " + size};
-    return std::unique_ptr<EffectDrawer>(new EffectDrawer(width, height, std::move(output), std::move(framebuffer),
-                                                          std::move(instance).value()));
+    return std::unique_ptr<EffectDrawer>(
+        new EffectDrawer(width, height, std::move(output), std::move(framebuffer), std::move(instance).value()));
 }
 
 EffectDrawer::EffectDrawer(int width, int height, OutputTexture output, host::FramebufferName framebuffer,

@@ -26,8 +26,8 @@ void answerFrames(void* data, calldata_t* call) {
 void* createFilter(obs_data_t* settings, obs_source_t* context) {
     auto* instance = new FilterInstance(context, wrappedEffect);
     instance->update(settings);
-    proc_handler_add(obs_source_get_proc_handler(context), "void fractalume_frames(out int frames, out int width, out int height)", answerFrames,
-                     instance);
+    proc_handler_add(obs_source_get_proc_handler(context),
+                     "void fractalume_frames(out int frames, out int width, out int height)", answerFrames, instance);
     return instance;
 }
 

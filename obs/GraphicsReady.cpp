@@ -12,14 +12,16 @@ enum class Readiness { Unknown, Ready, Refused };
 
 Readiness firstLook() {
     if (gs_get_device_type() != GS_DEVICE_OPENGL) {
-        logWarning("OBS draws with Direct3D, not OpenGL, and the FFGL effect draws only with OpenGL: Fractalume "
-                   "filters draw their sources unfiltered");
+        logWarning(
+            "OBS draws with Direct3D, not OpenGL, and the FFGL effect draws only with OpenGL: Fractalume "
+            "filters draw their sources unfiltered");
         return Readiness::Refused;
     }
     // Resolved as the plugin resolves its own: libglvnd answers for the context OBS made current.
     if (gladLoaderLoadGL() == 0) {
-        logWarning("cannot load the OpenGL entry points in OBS's graphics context: Fractalume filters draw their "
-                   "sources unfiltered");
+        logWarning(
+            "cannot load the OpenGL entry points in OBS's graphics context: Fractalume filters draw their "
+            "sources unfiltered");
         return Readiness::Refused;
     }
     return Readiness::Ready;

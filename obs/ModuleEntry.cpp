@@ -30,8 +30,8 @@ fractalume::host::Expected<std::unique_ptr<fractalume::obs::WrappedEffect>> open
         return host::Error{plugin.error()};
     if (plugin->identity().pluginType != FF_EFFECT || plugin->capabilities().minimumInputFrames > 1)
         return host::Error{"'" + *path + "' is not an FFGL effect with one input"};
-    auto effect = std::make_unique<fractalume::obs::WrappedEffect>(
-        fractalume::obs::WrappedEffect{std::move(plugin).value(), {}});
+    auto effect =
+        std::make_unique<fractalume::obs::WrappedEffect>(fractalume::obs::WrappedEffect{std::move(plugin).value(), {}});
     for (const host::ParameterInfo& info : effect->plugin.parameters())
         if (takesNumber(info.type))
             effect->parameters.push_back({info.index, info.name, info.defaultValue});
