@@ -1,5 +1,6 @@
 #include "obs/FilterInstance.h"
 
+#include <chrono>
 #include <string>
 
 #include "obs/GraphicsReady.h"
@@ -95,6 +96,7 @@ bool FilterInstance::prepareDrawer(int width, int height) {
     width_.store(0);
     height_.store(0);
     frameFailureLogged_ = false;
+    const auto started = std::chrono::steady_clock::now();
     auto drawer = EffectDrawer::create(effect_->plugin, width, height);
     if (!drawer) {
         logWarning("the effect cannot draw '" + sourceName(context_) + "': " + drawer.error() +
@@ -103,6 +105,11 @@ bool FilterInstance::prepareDrawer(int width, int height) {
         refusedHeight_ = height;
         return false;
     }
+    // OBS's graphics thread waits for it: with a cold shader cache it can cost many frames.
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    logInfo("an instance of the effect for '" + sourceName(context_) + "' at " + sizeText(width, height) + " took " +
+            std::to_string(milliseconds) + " ms to make");
     refusedWidth_ = refusedHeight_ = 0;
     drawer_ = std::move(drawer).value();
     width_.store(width);

@@ -36,12 +36,12 @@ HostRun runHost(const ScratchFolder& folder, const std::string& modulePath, int 
     const std::string outPath = folder.path("host-" + tag + ".out"), errPath = folder.path("host-" + tag + ".err"),
                       logPath = folder.path("host-" + tag + ".log");
     // A host that hangs fails the test instead of stopping the run.
-    std::vector<std::string> argv = {"timeout",     "--kill-after=5",
-                                     "120",         FRACTALUME_OBS_HOST,
-                                     "--module",    modulePath,
+    std::vector<std::string> argv = {"timeout",       "--kill-after=5",
+                                     "120",           FRACTALUME_OBS_HOST,
+                                     "--module",      modulePath,
                                      "--module-data", moduleData(),
-                                     "--canvas",    std::to_string(width) + "x" + std::to_string(height),
-                                     "--log",       logPath};
+                                     "--canvas",      std::to_string(width) + "x" + std::to_string(height),
+                                     "--log",         logPath};
     argv.insert(argv.end(), steps.begin(), steps.end());
     std::vector<char*> argp;
     for (auto& argument : argv)

@@ -5,10 +5,14 @@
 // chosen frames as PNG files.
 //
 //   obs_headless_host --module PATH [--module-data DIR] [--obs-plugins DIR] --canvas WxH
-//                     [--fps N] [--log FILE] STEP...
+//                     [--fps N] [--log FILE] [--profile] STEP...
+//
+// --profile starts libobs's profiler and writes its summary (time per frame of the graphics
+// thread and of its parts, min, median and max) into the log at the end.
 //
 // Steps, in order:
 //   source NAME IMAGE      an image source showing IMAGE with the filter, right of the last item
+//   plain NAME IMAGE       the same without the filter
 //   view NAME              the source NAME once more, right of the last item (a second view)
 //   set NAME PARAM VALUE   the filter's value PARAM on source NAME
 //   image NAME IMAGE       source NAME shows IMAGE from now on
@@ -23,6 +27,7 @@
 #include <obs-module.h>
 #include <obs-nix-platform.h>
 #include <obs.h>
+#include <util/profiler.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -71,6 +76,7 @@ struct Options {
     int height = 0;
     int fps = 30;
     std::string log;
+    bool profile = false;
     std::vector<std::string> steps;
 };
 
@@ -96,6 +102,8 @@ Options readOptions(int argc, char** argv) {
             options.fps = std::stoi(value());
         else if (argument == "--log")
             options.log = value();
+        else if (argument == "--profile")
+            options.profile = true;
         else
             options.steps.push_back(argument);
     }
@@ -125,7 +133,11 @@ public:
         if (display_ == nullptr)
             throw Failure("cannot open the X display; run under Xvfb or set DISPLAY");
         obs_set_nix_platform_display(display_);
-        if (!obs_startup("en-US", nullptr, nullptr))
+        if (options.profile) {
+            profilerNames_ = profiler_name_store_create();
+            profiler_start();
+        }
+        if (!obs_startup("en-US", nullptr, profilerNames_))
             throw Failure("obs_startup failed");
         obs_video_info video{};
         video.graphics_module = "libobs-opengl";
@@ -159,15 +171,25 @@ public:
             obs_source_release(filtered.filter);
             obs_source_release(filtered.source);
         }
+        for (obs_source_t* source : plain_)
+            obs_source_release(source);
         obs_scene_release(scene_);
         obs_shutdown();
+        if (profilerNames_ != nullptr) {
+            profiler_stop();
+            profiler_snapshot_t* snapshot = profile_snapshot_create();
+            profiler_print(snapshot);
+            profile_snapshot_free(snapshot);
+            profiler_free();
+            profiler_name_store_free(profilerNames_);
+        }
         XCloseDisplay(display_);
     }
 
     HeadlessObs(const HeadlessObs&) = delete;
     HeadlessObs& operator=(const HeadlessObs&) = delete;
 
-    void addSource(const std::string& name, const std::string& image) {
+    void addSource(const std::string& name, const std::string& image, bool withFilter) {
         if (sources_.count(name) != 0)
             throw Failure("a source named '" + name + "' is already there");
         obs_data_t* settings = obs_data_create();
@@ -177,16 +199,22 @@ public:
         obs_data_release(settings);
         if (filtered.source == nullptr)
             throw Failure("OBS made no image source");
+        if (!withFilter) {
+            plain_.push_back(filtered.source);
+            addView(filtered.source);
+            return;
+        }
         filtered.filter = obs_source_create(kFilterId, (name + " filter").c_str(), nullptr, nullptr);
         if (filtered.filter == nullptr)
             throw Failure("OBS made no " + std::string(kFilterId) + ": the module did not register it");
         obs_source_filter_add(filtered.source, filtered.filter);
         sources_[name] = filtered;
-        addView(name);
+        addView(filtered.source);
     }
 
-    void addView(const std::string& name) {
-        obs_source_t* source = find(name).source;
+    void addView(const std::string& name) { addView(find(name).source); }
+
+    void addView(obs_source_t* source) {
         obs_sceneitem_t* item = obs_scene_add(scene_, source);
         const vec2 position{{{static_cast<float>(nextX_), 0.0f}}};
         obs_sceneitem_set_pos(item, &position);
@@ -328,6 +356,8 @@ private:
     Display* display_ = nullptr;
     obs_scene_t* scene_ = nullptr;
     std::map<std::string, FilteredSource> sources_;
+    std::vector<obs_source_t*> plain_;
+    profiler_name_store_t* profilerNames_ = nullptr;
     int nextX_ = 0;
 
     std::mutex mutex_;
@@ -351,9 +381,9 @@ void runSteps(HeadlessObs& obs, const std::vector<std::string>& steps) {
     };
     while (i < steps.size()) {
         const std::string step = steps[i++];
-        if (step == "source") {
+        if (step == "source" || step == "plain") {
             const std::string name = next(step);
-            obs.addSource(name, next(step));
+            obs.addSource(name, next(step), step == "source");
         } else if (step == "view") {
             obs.addView(next(step));
         } else if (step == "set") {
