@@ -173,6 +173,7 @@ public:
         }
         for (obs_source_t* source : plain_)
             obs_source_release(source);
+        blog(LOG_INFO, "frames drawn by OBS: %u, of which lagged: %u", obs_get_total_frames(), obs_get_lagged_frames());
         obs_scene_release(scene_);
         obs_shutdown();
         if (profilerNames_ != nullptr) {
