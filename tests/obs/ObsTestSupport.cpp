@@ -29,20 +29,12 @@ std::string smallScreenPlugin() {
     return SMALL_SCREEN_PLUGIN;
 }
 
-HostRun runHost(const ScratchFolder& folder, const std::string& modulePath, int width, int height,
-                const std::vector<std::string>& steps) {
-    static int runs = 0;
-    const std::string tag = std::to_string(runs++);
-    const std::string outPath = folder.path("host-" + tag + ".out"), errPath = folder.path("host-" + tag + ".err"),
-                      logPath = folder.path("host-" + tag + ".log");
-    // A host that hangs fails the test instead of stopping the run.
-    std::vector<std::string> argv = {"timeout",       "--kill-after=5",
-                                     "120",           FRACTALUME_OBS_HOST,
-                                     "--module",      modulePath,
-                                     "--module-data", moduleData(),
-                                     "--canvas",      std::to_string(width) + "x" + std::to_string(height),
-                                     "--log",         logPath};
-    argv.insert(argv.end(), steps.begin(), steps.end());
+CommandResult runProgram(const std::vector<std::string>& arguments) {
+    test_support::ScratchFolder captures("fractalume-obs-run");
+    const std::string outPath = captures.path("out.txt"), errPath = captures.path("err.txt");
+    // A program that hangs fails the test instead of stopping the run.
+    std::vector<std::string> argv = {"timeout", "--kill-after=5", "120"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argp;
     for (auto& argument : argv)
         argp.push_back(argument.data());
@@ -54,16 +46,35 @@ HostRun runHost(const ScratchFolder& folder, const std::string& modulePath, int 
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    HostRun run;
+    CommandResult result;
     const int spawned = posix_spawnp(&pid, "timeout", &actions, nullptr, argp.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << FRACTALUME_OBS_HOST;
-        return run;
+        ADD_FAILURE() << "cannot start " << arguments.front();
+        return result;
     }
-    run.result.exitStatus = tool_tests::waitForExit(pid);
-    run.result.out = tool_tests::readFile(outPath);
-    run.result.err = tool_tests::readFile(errPath);
+    result.exitStatus = tool_tests::waitForExit(pid);
+    result.out = tool_tests::readFile(outPath);
+    result.err = tool_tests::readFile(errPath);
+    return result;
+}
+
+HostRun runHost(const ScratchFolder& folder, const std::string& modulePath, int width, int height,
+                const std::vector<std::string>& steps) {
+    static int runs = 0;
+    const std::string logPath = folder.path("host-" + std::to_string(runs++) + ".log");
+    std::vector<std::string> arguments = {FRACTALUME_OBS_HOST,
+                                          "--module",
+                                          modulePath,
+                                          "--module-data",
+                                          moduleData(),
+                                          "--canvas",
+                                          std::to_string(width) + "x" + std::to_string(height),
+                                          "--log",
+                                          logPath};
+    arguments.insert(arguments.end(), steps.begin(), steps.end());
+    HostRun run;
+    run.result = runProgram(arguments);
     run.log = tool_tests::readFile(logPath);
     return run;
 }

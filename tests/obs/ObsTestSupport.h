@@ -24,6 +24,9 @@ std::string builtModule();
 std::string moduleData();
 std::string smallScreenPlugin();
 
+// Any program with its arguments, its output captured; killed after two minutes.
+CommandResult runProgram(const std::vector<std::string>& arguments);
+
 struct HostRun {
     CommandResult result;
     std::string log;
