@@ -77,9 +77,11 @@ bool EffectDrawer::draw(GLuint input, const std::vector<FilterParameter>& parame
     sent_.resize(values.size());
     for (std::size_t i = 0; i < values.size() && i < parameters.size(); ++i) {
         // Compared bit for bit: a value that did not change is not sent again.
-        if (first || std::memcmp(&values[i], &sent_[i], sizeof(float)) != 0) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &values[i], sizeof bits);
+        if (first || bits != sent_[i]) {
             instance_.setParameter(parameters[i].index, values[i]);
-            sent_[i] = values[i];
+            sent_[i] = bits;
         }
     }
     instance_.setTime(seconds);

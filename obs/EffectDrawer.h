@@ -5,6 +5,7 @@
 
 #include <graphics/graphics.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,7 +59,8 @@ private:
     OutputTexture output_;
     host::FramebufferName framebuffer_;
     host::PluginInstance instance_;
-    std::vector<float> sent_;
+    // The bits of what the effect was last sent; empty before the first frame.
+    std::vector<std::uint32_t> sent_;
 };
 
 }  // namespace fractalume::obs

@@ -90,7 +90,7 @@ std::vector<std::string> settingSteps(const std::string& source, const std::vect
 }
 
 std::string writeCard(const ScratchFolder& folder, const std::string& name, int width, int height) {
-    const std::string path = folder.path(name);
+    std::string path = folder.path(name);
     tool_tests::writePng(host::makeTestCard(width, height), path);
     return path;
 }

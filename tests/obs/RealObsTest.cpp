@@ -13,7 +13,8 @@ namespace {
 TEST(RealObsTest, RecordsAClipThatShowsTheEffect) {
     if (std::system("command -v obs >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "obs-studio is not installed";
-    const CommandResult checked = runProgram({FRACTALUME_SOURCE_DIR "/scripts/check-obs-recording", FRACTALUME_BUILD_DIR});
+    const CommandResult checked =
+        runProgram({FRACTALUME_SOURCE_DIR "/scripts/check-obs-recording", FRACTALUME_BUILD_DIR});
     EXPECT_EQ(checked.exitStatus, 0) << checked.out << checked.err;
     EXPECT_NE(checked.out.find("GL errors in OBS's log: 0\n"), std::string::npos) << checked.out;
     EXPECT_NE(checked.out.find("[fractalume] draws with "), std::string::npos) << checked.out;

@@ -381,18 +381,18 @@ void runSteps(HeadlessObs& obs, const std::vector<std::string>& steps) {
         return steps[i++];
     };
     while (i < steps.size()) {
-        const std::string step = steps[i++];
+        const std::string& step = steps[i++];
         if (step == "source" || step == "plain") {
-            const std::string name = next(step);
+            const std::string& name = next(step);
             obs.addSource(name, next(step), step == "source");
         } else if (step == "view") {
             obs.addView(next(step));
         } else if (step == "set") {
-            const std::string name = next(step);
-            const std::string parameter = next(step);
+            const std::string& name = next(step);
+            const std::string& parameter = next(step);
             obs.setValue(name, parameter, std::stod(next(step)));
         } else if (step == "image") {
-            const std::string name = next(step);
+            const std::string& name = next(step);
             obs.setImage(name, next(step));
         } else if (step == "run" || step == "show") {
             const int frames = std::stoi(next(step));
