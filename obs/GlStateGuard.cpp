@@ -59,6 +59,10 @@ GlStateGuard::~GlStateGuard() {
     setEnabled(GL_SCISSOR_TEST, scissorTest_);
     setEnabled(GL_DEPTH_TEST, depthTest_);
     setEnabled(GL_CULL_FACE, cullFace_);
+    // libobs asks glGetError after each of its own calls: an error the plugin left pending would be
+    // blamed on OBS's next call and logged there, every frame.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
 }
 
 }  // namespace fractalume::obs

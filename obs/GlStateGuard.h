@@ -1,7 +1,7 @@
 // The GL state OBS's graphics device believes is set, saved before the module talks to the FFGL
-// plugin and put back afterwards. libobs caches its bindings and sets only what it thinks has
-// changed, so a framebuffer, program or texture unit left behind by the plugin turns into GL
-// errors and wrong pictures in OBS's next draws.
+// plugin and put back afterwards, with any GL error left pending cleared. libobs caches its
+// bindings and sets only what it thinks has changed, so a framebuffer, program or texture unit
+// left behind by the plugin turns into GL errors and wrong pictures in OBS's next draws.
 #pragma once
 
 #include <array>
