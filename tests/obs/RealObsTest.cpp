@@ -11,6 +11,9 @@ namespace fractalume::obs_tests {
 namespace {
 
 TEST(RealObsTest, RecordsAClipThatShowsTheEffect) {
+#ifdef FRACTALUME_OBS_SANITIZED
+    GTEST_SKIP() << "an instrumented module cannot be loaded into the uninstrumented obs";
+#endif
     if (std::system("command -v obs >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "obs-studio is not installed";
     const CommandResult checked =

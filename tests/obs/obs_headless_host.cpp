@@ -29,6 +29,7 @@
 #include <obs.h>
 #include <util/profiler.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
@@ -40,6 +41,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/Image.h"
@@ -159,6 +161,7 @@ public:
         loadModule(options.module, options.moduleData);
         obs_post_load_modules();
         scene_ = obs_scene_create("fractalume test scene");
+        countUntilDestroyed(obs_scene_get_source(scene_));
         obs_add_tick_callback(&HeadlessObs::onTick, this);
         obs_add_raw_video_callback(nullptr, &HeadlessObs::onFrame, this);
     }
@@ -167,14 +170,21 @@ public:
         obs_remove_raw_video_callback(&HeadlessObs::onFrame, this);
         obs_remove_tick_callback(&HeadlessObs::onTick, this);
         obs_set_output_source(0, nullptr);
+        blog(LOG_INFO, "frames drawn by OBS: %u, of which lagged: %u", obs_get_total_frames(), obs_get_lagged_frames());
+        // Sources are destroyed on a thread of libobs's own, each release leading to the next (the
+        // scene its items, a source its filters), and all of it must be done before shutdown frees
+        // the source types they still read.
+        obs_scene_release(scene_);
         for (auto& [name, filtered] : sources_) {
             obs_source_release(filtered.filter);
             obs_source_release(filtered.source);
         }
         for (obs_source_t* source : plain_)
             obs_source_release(source);
-        blog(LOG_INFO, "frames drawn by OBS: %u, of which lagged: %u", obs_get_total_frames(), obs_get_lagged_frames());
-        obs_scene_release(scene_);
+        for (int wait = 0; wait < 500 && liveSources_.load() > 0; ++wait) {
+            obs_wait_for_destroy_queue();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         obs_shutdown();
         if (profilerNames_ != nullptr) {
             profiler_stop();
@@ -200,6 +210,7 @@ public:
         obs_data_release(settings);
         if (filtered.source == nullptr)
             throw Failure("OBS made no image source");
+        countUntilDestroyed(filtered.source);
         if (!withFilter) {
             plain_.push_back(filtered.source);
             addView(filtered.source);
@@ -208,6 +219,7 @@ public:
         filtered.filter = obs_source_create(kFilterId, (name + " filter").c_str(), nullptr, nullptr);
         if (filtered.filter == nullptr)
             throw Failure("OBS made no " + std::string(kFilterId) + ": the module did not register it");
+        countUntilDestroyed(filtered.filter);
         obs_source_filter_add(filtered.source, filtered.filter);
         sources_[name] = filtered;
         addView(filtered.source);
@@ -269,6 +281,12 @@ private:
         int lastCount = 0;
         std::uint64_t captureTime = 0;
     };
+
+    void countUntilDestroyed(obs_source_t* source) {
+        ++liveSources_;
+        signal_handler_connect(obs_source_get_signal_handler(source), "destroy", &HeadlessObs::onDestroyed, this);
+    }
+    static void onDestroyed(void* self, calldata_t*) { --static_cast<HeadlessObs*>(self)->liveSources_; }
 
     void loadModule(const std::string& path, const std::string& data) {
         obs_module_t* module = nullptr;
@@ -359,6 +377,7 @@ private:
     std::map<std::string, FilteredSource> sources_;
     std::vector<obs_source_t*> plain_;
     profiler_name_store_t* profilerNames_ = nullptr;
+    std::atomic<int> liveSources_{0};
     int nextX_ = 0;
 
     std::mutex mutex_;
