@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "host/TestCard.h"
 #include "tests/obs/ObsTestSupport.h"
 #include "tests/support/ChannelTolerance.h"
 #include "tests/support/PixelProbe.h"
+#include "tests/support/PluginParameters.h"
+#include "tests/support/PluginSession.h"
 
 namespace fractalume::obs_tests {
 namespace {
@@ -159,6 +162,25 @@ TEST_F(ObsFilterTest, AValueChangedBetweenFramesReachesTheNextFrame) {
     run(steps);
     EXPECT_TRUE(samePicture(renderReference(scratch_, input, before, 10), canvas("before.png")));
     EXPECT_TRUE(samePicture(renderPhases(tool_tests::loadPng(input), {{before, 10}, {after, 1}}), canvas("after.png")));
+}
+
+TEST_F(ObsFilterTest, SettingsAreThePluginsParametersAsSlidersFrom0To1) {
+    run({"source", "a", card(), "set", "a", "Hue", "0.25", "describe", "a", output("settings.txt")});
+    std::istringstream described(tool_tests::readFile(output("settings.txt")));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(described, line);)
+        lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Fractalume");
+    const auto parameters = test_support::PluginParameters::readFile(test_support::builtPluginPath());
+    ASSERT_EQ(lines.size(), 1 + parameters.size());
+    for (const host::ParameterInfo& parameter : parameters) {
+        const double defaultValue = parameter.defaultValue;
+        const double value = parameter.name == "Hue" ? 0.25 : defaultValue;
+        std::ostringstream expected;
+        expected << parameter.name << '|' << parameter.name << "|float slider|0|1|" << defaultValue << '|' << value;
+        EXPECT_EQ(lines[1 + parameter.index], expected.str());
+    }
 }
 
 TEST_F(ObsFilterTest, AModuleLinkedElsewhereFindsThePluginBesideItsRealFile) {

@@ -19,6 +19,8 @@
 //   run FRAMES OUT.png     shows the scene until every filter's effect has drawn FRAMES frames at
 //                          its source's size; OUT.png is the canvas of that last frame
 //   show FRAMES OUT.png    shows the scene for FRAMES frames of OBS; OUT.png is the last
+//   describe NAME OUT.txt  the filter on source NAME as OBS's user interface sees it: its display
+//                          name, then a line per setting, "name|label|kind|min|max|default|value"
 //
 // The scene is shown only during run and show, so a step in between falls between two frames.
 // OBS delivers each frame a few frames after it drew it; the frame kept is the one whose
@@ -248,6 +250,28 @@ public:
         obs_data_release(settings);
     }
 
+    void describe(const std::string& name, const std::string& path) {
+        obs_source_t* filter = find(name).filter;
+        std::ofstream out(path);
+        out << obs_source_get_display_name(kFilterId) << '\n';
+        obs_data_t* settings = obs_source_get_settings(filter);
+        obs_properties_t* properties = obs_source_properties(filter);
+        for (obs_property_t* property = obs_properties_first(properties); property != nullptr;) {
+            const char* key = obs_property_name(property);
+            const bool slider = obs_property_get_type(property) == OBS_PROPERTY_FLOAT &&
+                                obs_property_float_type(property) == OBS_NUMBER_SLIDER;
+            out << key << '|' << obs_property_description(property) << '|' << (slider ? "float slider" : "other") << '|'
+                << obs_property_float_min(property) << '|' << obs_property_float_max(property) << '|'
+                << obs_data_get_default_double(settings, key) << '|' << obs_data_get_double(settings, key) << '\n';
+            if (!obs_property_next(&property))
+                break;
+        }
+        obs_properties_destroy(properties);
+        obs_data_release(settings);
+        if (!out)
+            throw Failure("cannot write " + path);
+    }
+
     // Shows the scene until the filters have drawn `frames` frames (or, byEffect false, for
     // `frames` frames of OBS) and returns the canvas of the last frame drawn.
     fractalume::host::Image show(int frames, bool byEffect) {
@@ -413,6 +437,9 @@ void runSteps(HeadlessObs& obs, const std::vector<std::string>& steps) {
         } else if (step == "image") {
             const std::string& name = next(step);
             obs.setImage(name, next(step));
+        } else if (step == "describe") {
+            const std::string& name = next(step);
+            obs.describe(name, next(step));
         } else if (step == "run" || step == "show") {
             const int frames = std::stoi(next(step));
             savePicture(obs.show(frames, step == "run"), next(step));
