@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "host/TestCard.h"
 #include "tests/obs/ObsTestSupport.h"
 #include "tests/support/ChannelTolerance.h"
 #include "tests/support/PixelProbe.h"
@@ -27,8 +26,8 @@ constexpr int kHeight = 72;
     return test_support::probeSamePicture(expected, seen, test_support::kExactChannels);
 }
 
-// The steps, with the card given to source "a", and a check that the host ran, said no more
-// than its module and OBS say, and that OBS logged no GL error.
+// Runs the headless host on a list of steps in a scratch folder of the test's own, and checks
+// that it ran and that OBS logged no GL error.
 class ObsFilterTest : public ::testing::Test {
 protected:
     std::string card(int width = kWidth, int height = kHeight) {
