@@ -152,7 +152,12 @@ void HeadlessObs::describe(const std::string& name, const std::string& path) {
 }
 
 fractalume::host::Image HeadlessObs::show(int frames, bool byEffect) {
+    if (frames < 1)
+        throw Failure("a run needs at least one frame");
     std::unique_lock<std::mutex> lock(mutex_);
+    if (byEffect && fewestFramesDrawn() >= frames)
+        throw Failure("the filters have drawn " + std::to_string(fewestFramesDrawn()) +
+                      " frames already, not fewer than " + std::to_string(frames));
     run_ = Run{};
     run_.active = true;
     run_.byEffect = byEffect;

@@ -7,10 +7,9 @@
 // whatever is done between two calls falls between two frames.
 #pragma once
 
+#include <X11/Xlib.h>
 #include <obs.h>
 #include <util/profiler.h>
-
-#include <X11/Xlib.h>
 
 #include <atomic>
 #include <condition_variable>
