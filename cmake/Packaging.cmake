@@ -73,6 +73,15 @@ if(TARGET fractalume_frei0r)
            "It also holds the effect as a frei0r filter module (fractalume.so), for\n"
            "video programs that load frei0r filters, such as ffmpeg, melt and GStreamer.")
 endif()
+# The OBS module: OBS brings libobs, so the module is not linked to it and the package does not
+# pull OBS in (obs/CMakeLists.txt).
+if(TARGET fractalume_obs)
+    list(APPEND CPACK_COMPONENTS_ALL obs)
+    string(APPEND CPACK_PACKAGE_DESCRIPTION "\n\n"
+           "With OBS Studio installed, the effect is also an OBS video filter\n"
+           "(\"Fractalume\"), drawn in OBS's own OpenGL renderer.")
+    set(CPACK_DEBIAN_PACKAGE_ENHANCES "obs-studio")
+endif()
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "host/ImageFile.h"
+#include "host/TestCard.h"
 #include "tests/package/PackageFiles.h"
 
 namespace fractalume::package_tests {
@@ -102,6 +104,29 @@ TEST_F(DebianPackageTest, VersionIsShownWithoutAPluginToo) {
     ASSERT_EQ(shown.exitStatus, 0) << shown.output;
     EXPECT_EQ(shown.output.rfind("fractalume " + version() + "\nno plugin: ", 0), 0u) << shown.output;
 }
+
+#ifdef FRACTALUME_OBS_HOST
+TEST_F(DebianPackageTest, ObsModuleLiesWhereObsLooksAndDrawsWithThePackagedPlugin) {
+    const std::filesystem::path module = tree() / "usr/lib/x86_64-linux-gnu/obs-plugins/fractalume.so";
+    const std::filesystem::path data = tree() / "usr/share/obs/obs-plugins/fractalume";
+    EXPECT_TRUE(std::filesystem::is_regular_file(module)) << module;
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / "locale/en-US.ini")) << data;
+    // OBS brings libobs itself: installing the package does not pull OBS in.
+    EXPECT_EQ(field("Depends").find("obs"), std::string::npos) << field("Depends");
+    EXPECT_EQ(field("Enhances"), "obs-studio");
+
+    ScratchFolder scratch;
+    const std::string card = scratch.path("card.png");
+    ASSERT_TRUE(host::savePng(host::makeTestCard(64, 36), card));
+    const std::string log = scratch.path("obs.log");
+    const auto shown = runShell(quoted(FRACTALUME_OBS_HOST) + " --module " + quoted(module.string()) +
+                                " --module-data " + quoted(data.string()) + " --canvas 64x36 --log " + quoted(log) +
+                                " source a " + quoted(card) + " run 3 " + quoted(scratch.path("obs.png")));
+    ASSERT_EQ(shown.exitStatus, 0) << shown.output;
+    const std::string plugin = (tree() / kPluginInPackage).string();
+    EXPECT_NE(readFile(log).find("[fractalume] draws with " + plugin + "\n"), std::string::npos) << readFile(log);
+}
+#endif
 
 TEST(DebianPackageLintTest, LintianReportsNoError) {
     const auto lint = runShell("lintian --no-tag-display-limit " + quoted(debianPackage()));
