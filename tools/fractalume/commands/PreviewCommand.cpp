@@ -33,6 +33,7 @@
 #include "tools/fractalume/effect/PluginLocation.h"
 #include "tools/fractalume/effect/Preset.h"
 #include "tools/fractalume/effect/RunningEffect.h"
+#include "tools/fractalume/frames/FrameSource.h"
 #include "tools/fractalume/preview/FrameRateMeter.h"
 #include "tools/fractalume/preview/LiveInput.h"
 #include "tools/fractalume/preview/PictureFit.h"
@@ -184,9 +185,11 @@ int runPreview(const PreviewOptions& options) {
     // keeps its own size unless --size asks.
     const std::optional<FrameSize> inputSize =
         options.followWindow && options.input.empty() ? std::optional<FrameSize>(kDefaultWindowSize) : options.size;
-    LiveInput input(options.input, inputSize);
+    LiveInput input(options.input, inputSize, options.fit);
     // The output takes the input's size, as render's does, and is shown fitted into the window.
     const FrameSize outputSize = options.size.value_or(input.size());
+    if (!options.followWindow)
+        warnOfFramesOfAnotherSize(input.firstFrameOfAnotherSize(), input.size(), outputSize, options.fit);
     const FrameSize windowSize = options.followWindow ? kDefaultWindowSize : windowSizeFor(outputSize);
 
     PreviewWindowOptions windowOptions;
@@ -211,7 +214,7 @@ int runPreview(const PreviewOptions& options) {
         values.push_back(parameter.defaultValue);
     for (const auto& setting : settings)
         values[setting.index] = setting.value;
-    RunningEffect effect(plugin, renderSize, kEffectFramesPerSecond);
+    RunningEffect effect(plugin, renderSize, kEffectFramesPerSecond, options.fit);
     for (const auto& parameter : plugin.parameters())
         if (takesNumber(parameter))
             effect.setParameter(parameter.index, values[parameter.index]);
@@ -377,6 +380,7 @@ void addPreviewCommand(CLI::App& app, CommandRun& run) {
     struct Arguments {
         PreviewOptions options;
         std::string size;
+        std::string fit;
         std::string profile;
         std::vector<std::string> settings;
     };
@@ -395,6 +399,7 @@ void addPreviewCommand(CLI::App& app, CommandRun& run) {
                      "WIDTHxHEIGHT rendered, fitted into the window (default: the input's), or "
                      "'window': the window's own, resized with it")
         ->type_name("WxH");
+    addFitOption(*command, arguments->fit);
     addProfileOption(*command, arguments->profile);
     command->add_option("--preset", options.preset, "JSON file of parameter values")->type_name("FILE");
     addSettingOption(*command, arguments->settings);
@@ -402,13 +407,15 @@ void addPreviewCommand(CLI::App& app, CommandRun& run) {
     command->add_option("--monitor", options.monitor, "monitor for full screen: 0 is the primary")->type_name("N");
     command->add_flag("--offscreen", options.offscreen,
                       "everything but showing the window (for tests); a private Xvfb when there is no display");
-    command->callback([arguments, &run] {
-        run = [arguments] {
+    command->callback([arguments, command, &run] {
+        run = [arguments, command] {
             PreviewOptions& options = arguments->options;
             if (arguments->size == "window")
                 options.followWindow = true;
             else if (!arguments->size.empty())
                 options.size = parseFrameSize(arguments->size);
+            if (command->count("--fit") > 0)
+                options.fit = parseFitMode(arguments->fit);
             if (!arguments->profile.empty())
                 options.profile = parseProfile(arguments->profile);
             for (const auto& text : arguments->settings)

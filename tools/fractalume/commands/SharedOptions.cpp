@@ -16,6 +16,14 @@ void addProfileOption(CLI::App& command, std::string& profile) {
         ->type_name("compat|core");
 }
 
+void addFitOption(CLI::App& command, std::string& fit) {
+    command
+        .add_option("--fit", fit,
+                    "an input of another shape: contain (whole, black bars; the default), cover (filled, "
+                    "edges cut) or stretch")
+        ->type_name("contain|cover|stretch");
+}
+
 void addSettingOption(CLI::App& command, std::vector<std::string>& settings) {
     command.add_option("--set", settings, "NAME=VALUE: a parameter by display name or index")
         ->allow_extra_args(false)
