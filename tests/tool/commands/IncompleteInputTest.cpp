@@ -21,9 +21,10 @@ TEST(IncompleteInput, AVideoDamagedInTheMiddleFailsNamingTheFramesItStatesAndDec
         GTEST_SKIP() << "ffmpeg is not installed";
     ScratchFolder folder;
     const std::string clip = folder.path("clip.mp4");
-    const std::string make = "ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 100 -pix_fmt yuv420p "
-                             "-c:v libx264 -preset veryfast '" +
-                             clip + "'";
+    const std::string make =
+        "ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 100 -pix_fmt yuv420p "
+        "-c:v libx264 -preset veryfast '" +
+        clip + "'";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     // The middle of the file, where the frames' data lie, zeroed; its index at the end still
     // states 100 frames.
@@ -37,7 +38,8 @@ TEST(IncompleteInput, AVideoDamagedInTheMiddleFailsNamingTheFramesItStatesAndDec
         SCOPED_TRACE(output);
         const CommandResult result = runFractalume({"render", "-i", clip, "-o", folder.path(output)});
         EXPECT_EQ(result.exitStatus, 1) << result.err;
-        EXPECT_NE(result.err.find("fractalume render: cannot read video '" + clip + "': it states 100 frames, but "
+        EXPECT_NE(result.err.find("fractalume render: cannot read video '" + clip +
+                                  "': it states 100 frames, but "
                                   "ffmpeg decoded only "),
                   std::string::npos)
             << result.err;
@@ -55,7 +57,8 @@ TEST(IncompleteInput, ASequenceWithAFrameMissingFailsNamingIt) {
     std::filesystem::create_directory(folder.path("in"));
     for (int frame = 0; frame < 10; ++frame)
         if (frame != 5)
-            writePng(host::Image(16, 12, host::Rgba8{0, 128, 0, 255}), folder.path("in/00" + std::to_string(frame) + ".png"));
+            writePng(host::Image(16, 12, host::Rgba8{0, 128, 0, 255}),
+                     folder.path("in/00" + std::to_string(frame) + ".png"));
     const CommandResult result =
         runFractalume({"render", "-i", folder.path("in/%03d.png"), "-o", folder.path("out-%03d.png")});
     EXPECT_EQ(result.exitStatus, 1) << result.err;
@@ -70,7 +73,8 @@ TEST(IncompleteInput, ASequenceWithAFrameMissingFailsNamingIt) {
         std::filesystem::rename(folder.path("in/00" + std::to_string(frame) + ".png"),
                                 folder.path("in/000" + std::to_string(frame) + ".png"));
     writeFile(folder.path("in/.006.partial-1-1.png"), "");
-    const CommandResult five = runFractalume({"render", "-i", folder.path("in/%03d.png"), "-o", folder.path("out-%03d.png")});
+    const CommandResult five =
+        runFractalume({"render", "-i", folder.path("in/%03d.png"), "-o", folder.path("out-%03d.png")});
     EXPECT_EQ(five.exitStatus, 0) << five.err;
     EXPECT_TRUE(std::filesystem::exists(folder.path("out-004.png")));
     EXPECT_FALSE(std::filesystem::exists(folder.path("out-005.png")));

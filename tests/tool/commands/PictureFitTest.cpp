@@ -18,7 +18,8 @@ host::Image coordinatePicture() {
     host::Image picture(kPictureWidth, kPictureHeight);
     for (int y = 0; y < kPictureHeight; ++y)
         for (int x = 0; x < kPictureWidth; ++x)
-            picture.setPixel(x, y, host::Rgba8{static_cast<std::uint8_t>(4 * x), static_cast<std::uint8_t>(2 * y), 128, 255});
+            picture.setPixel(x, y,
+                             host::Rgba8{static_cast<std::uint8_t>(4 * x), static_cast<std::uint8_t>(2 * y), 128, 255});
     return picture;
 }
 
@@ -48,9 +49,7 @@ const Fit kFits[] = {
          return Placement{0, (kPictureHeight - rows) / 2, kPictureWidth, rows, 0, 0, width, height};
      }},
     {"stretch",
-     [](int width, int height) {
-         return Placement{0, 0, kPictureWidth, kPictureHeight, 0, 0, width, height};
-     }},
+     [](int width, int height) { return Placement{0, 0, kPictureWidth, kPictureHeight, 0, 0, width, height}; }},
 };
 
 // The colour the fitted picture has at frame pixel (x, y): black outside the placement, else
@@ -112,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Fits, PictureFit, ::testing::ValuesIn(kFits),
 TEST(PictureFitChoice, ContainIsTheDefaultAndOtherWordsAreRefused) {
     ScratchFolder folder;
     writePng(coordinatePicture(), folder.path("portrait.png"));
-    const CommandResult byDefault = runFractalume(
-        {"render", "-i", folder.path("portrait.png"), "-o", folder.path("out.png"), "--size", "256x144", "--frames", "1"});
+    const CommandResult byDefault = runFractalume({"render", "-i", folder.path("portrait.png"), "-o",
+                                                   folder.path("out.png"), "--size", "256x144", "--frames", "1"});
     ASSERT_EQ(byDefault.exitStatus, 0) << byDefault.err;
     const Placement at = kFits[0].place(256, 144);
     EXPECT_TRUE(probeImageEach(loadPng(folder.path("out.png")), [&](int x, int y) { return fittedColour(at, x, y); }));
@@ -124,8 +123,8 @@ TEST(PictureFitChoice, ContainIsTheDefaultAndOtherWordsAreRefused) {
             arguments.insert(arguments.end(), {"-o", folder.path("x.png")});
         const CommandResult refused = runFractalume(arguments);
         EXPECT_EQ(refused.exitStatus, 2) << command;
-        EXPECT_EQ(refused.err, std::string("fractalume ") + command +
-                                   ": --fit 'fill' is not contain, cover or stretch\n");
+        EXPECT_EQ(refused.err,
+                  std::string("fractalume ") + command + ": --fit 'fill' is not contain, cover or stretch\n");
     }
 }
 
@@ -135,18 +134,14 @@ TEST(PictureFitChoice, ContainIsTheDefaultAndOtherWordsAreRefused) {
 enum Corner { TopLeft, TopRight, BottomLeft, BottomRight };
 struct Orientation {
     int value;
-    bool turned;  // width and height trade places
+    bool turned;      // width and height trade places
     Corner shows[4];  // at the top left, top right, bottom left and bottom right
 };
 const Orientation kOrientations[] = {
-    {1, false, {TopLeft, TopRight, BottomLeft, BottomRight}},
-    {2, false, {TopRight, TopLeft, BottomRight, BottomLeft}},
-    {3, false, {BottomRight, BottomLeft, TopRight, TopLeft}},
-    {4, false, {BottomLeft, BottomRight, TopLeft, TopRight}},
-    {5, true, {TopLeft, BottomLeft, TopRight, BottomRight}},
-    {6, true, {BottomLeft, TopLeft, BottomRight, TopRight}},
-    {7, true, {BottomRight, TopRight, BottomLeft, TopLeft}},
-    {8, true, {TopRight, BottomRight, TopLeft, BottomLeft}},
+    {1, false, {TopLeft, TopRight, BottomLeft, BottomRight}}, {2, false, {TopRight, TopLeft, BottomRight, BottomLeft}},
+    {3, false, {BottomRight, BottomLeft, TopRight, TopLeft}}, {4, false, {BottomLeft, BottomRight, TopLeft, TopRight}},
+    {5, true, {TopLeft, BottomLeft, TopRight, BottomRight}},  {6, true, {BottomLeft, TopLeft, BottomRight, TopRight}},
+    {7, true, {BottomRight, TopRight, BottomLeft, TopLeft}},  {8, true, {TopRight, BottomRight, TopLeft, BottomLeft}},
 };
 const host::Rgba8 kCornerColours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
 
@@ -164,8 +159,8 @@ int nearestCorner(host::Rgba8 pixel) {
     int best = 0, bestDistance = 1 << 30;
     for (int corner = 0; corner < 4; ++corner) {
         const host::Rgba8 c = kCornerColours[corner];
-        const int distance = (c.r - pixel.r) * (c.r - pixel.r) + (c.g - pixel.g) * (c.g - pixel.g) +
-                             (c.b - pixel.b) * (c.b - pixel.b);
+        const int distance =
+            (c.r - pixel.r) * (c.r - pixel.r) + (c.g - pixel.g) * (c.g - pixel.g) + (c.b - pixel.b) * (c.b - pixel.b);
         if (distance < bestDistance)
             best = corner, bestDistance = distance;
     }
@@ -182,7 +177,8 @@ TEST_P(PhotoOrientation, TurnsAndMirrorsTheStillAsTheCameraMeantIt) {
         SCOPED_TRACE(bigEndian ? "Motorola byte order" : "Intel byte order");
         const std::string photo = folder.path("photo.jpg");
         writeJpeg(quarters(), photo, orientation.value, bigEndian);
-        const CommandResult result = runFractalume({"render", "-i", photo, "-o", folder.path("out.png"), "--frames", "1"});
+        const CommandResult result =
+            runFractalume({"render", "-i", photo, "-o", folder.path("out.png"), "--frames", "1"});
         ASSERT_EQ(result.exitStatus, 0) << result.err;
         const host::Image out = loadPng(folder.path("out.png"));
         ASSERT_EQ(out.width(), orientation.turned ? 32 : 48);
