@@ -66,7 +66,7 @@ std::string requireImageSignature(const std::string& path) {
         throw CommandError("cannot read image '" + path + "': " + std::strerror(errno));
     start.resize(std::fread(start.data(), 1, start.size(), file));
     std::fclose(file);
-    const std::string kind = kindOfImage(start);
+    std::string kind = kindOfImage(start);
     if (!claimed.empty() && kind == claimed)
         return kind;
     const std::string what = claimed.empty() ? "named " + (extension.empty() ? "without an extension" : extension)
