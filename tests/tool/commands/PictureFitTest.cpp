@@ -128,6 +128,35 @@ TEST(PictureFitChoice, ContainIsTheDefaultAndOtherWordsAreRefused) {
     }
 }
 
+// A portrait video is fitted by ffmpeg as it is decoded, under the same rules: bars only when
+// contained, the picture's colour everywhere else.
+TEST(PictureFitOfAVideo, BarsOnlyWhenContained) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    ScratchFolder folder;
+    const std::string clip = folder.path("portrait.mp4");
+    const std::string make =
+        "ffmpeg -v error -f lavfi -i color=c=0xc0c0c0:size=32x64:rate=10 -frames:v 3 "
+        "-pix_fmt yuv420p -c:v libx264 '" +
+        clip + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    for (const Fit& fit : kFits) {
+        SCOPED_TRACE(fit.name);
+        const CommandResult result =
+            runFractalume({"render", "-i", clip, "-o", folder.path("out.png"), "--size", "128x72", "--fit", fit.name});
+        ASSERT_EQ(result.exitStatus, 0) << result.err;
+        const host::Image out = loadPng(folder.path("out.png"));
+        const bool contain = std::string(fit.name) == "contain";
+        // Contained, 32x64 shows as 36x72 from column 46.
+        EXPECT_TRUE(probeImageEach(out, [&](int x, int) -> std::optional<RgbaF> {
+            if (contain && (x == 45 || x == 46 || x == 81 || x == 82))
+                return std::nullopt;
+            const bool bar = contain && (x < 46 || x >= 82);
+            return toFloat(bar ? host::Rgba8{0, 0, 0, 255} : host::Rgba8{192, 192, 192, 255});
+        }));
+    }
+}
+
 // EXIF orientations: which corner of the stored picture each corner of the picture as seen
 // shows, from the definitions (the stored first row at the top, bottom, left or right, and the
 // first column at the left, right, top or bottom of what is seen).
