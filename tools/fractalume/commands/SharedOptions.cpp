@@ -19,9 +19,9 @@ void addProfileOption(CLI::App& command, std::string& profile) {
 void addFitOption(CLI::App& command, std::string& fit) {
     command
         .add_option("--fit", fit,
-                    "an input of another shape: contain (whole, black bars; the default), cover (filled, "
-                    "edges cut) or stretch")
-        ->type_name("contain|cover|stretch");
+                    "how an input of another shape fills the output: contain (whole, black bars; the "
+                    "default), cover (filled, edges cut) or stretch")
+        ->type_name("MODE");
 }
 
 void addSettingOption(CLI::App& command, std::vector<std::string>& settings) {

@@ -14,7 +14,7 @@ namespace fractalume::tool {
 void addPluginOption(CLI::App& command, std::string& plugin);
 // --profile compat|core, as typed (parseProfile checks it).
 void addProfileOption(CLI::App& command, std::string& profile);
-// --fit contain|cover|stretch, as typed (parseFitMode checks it).
+// --fit MODE: contain, cover or stretch, as typed (parseFitMode checks it).
 void addFitOption(CLI::App& command, std::string& fit);
 // --set NAME=VALUE, repeatable, as typed (parseSetting checks each).
 void addSettingOption(CLI::App& command, std::vector<std::string>& settings);
