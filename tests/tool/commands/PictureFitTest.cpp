@@ -183,6 +183,10 @@ host::Image quarters() {
     return picture;
 }
 
+std::size_t lineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
 // The quarter colour nearest to a pixel (JPEG keeps colours only nearly).
 int nearestCorner(host::Rgba8 pixel) {
     int best = 0, bestDistance = 1 << 30;
@@ -222,6 +226,46 @@ TEST_P(PhotoOrientation, TurnsAndMirrorsTheStillAsTheCameraMeantIt) {
 
 INSTANTIATE_TEST_SUITE_P(AllEight, PhotoOrientation, ::testing::ValuesIn(kOrientations),
                          [](const auto& info) { return "Orientation" + std::to_string(info.param.value); });
+
+// An EXIF block that lies: an orientation that is none of the eight, or the first entries beyond
+// the block's end, leaves the picture as it is stored; a count of entries larger than the block
+// holds costs only the ones that are not there (the orientation, first, still turns it).
+TEST(PhotoOrientationThatLies, IsReadOnlyAsFarAsItIsSound) {
+    ScratchFolder folder;
+    const std::string photo = folder.path("photo.jpg");
+    writeJpeg(quarters(), photo, 6);
+    const std::string upright = readFile(photo);
+    // After the JPEG's start (2 bytes), the segment's marker and length (4), "Exif\0\0" (6) and
+    // the TIFF header's byte order and 42 (4) come the offset of the first entries (4 bytes) and
+    // their count (2); the orientation's value is 8 bytes into its entry.
+    const auto patched = [&](std::size_t at, const std::string& bytes) {
+        std::string jpeg = upright;
+        jpeg.replace(at, bytes.size(), bytes);
+        return jpeg;
+    };
+    const struct {
+        const char* what;
+        std::string jpeg;
+        bool turned;
+    } lies[] = {
+        {"orientation 9", patched(22 + 8, std::string("\x09\x00", 2)), false},
+        {"orientation 65535", patched(22 + 8, std::string("\xff\xff", 2)), false},
+        {"entries far beyond the block", patched(16, std::string("\xf0\xff\xff\x7f", 4)), false},
+        {"65535 entries", patched(20, std::string("\xff\xff", 2)), true},
+    };
+    for (const auto& lie : lies) {
+        SCOPED_TRACE(lie.what);
+        writeFile(photo, lie.jpeg);
+        const CommandResult result =
+            runFractalume({"render", "-i", photo, "-o", folder.path("out.png"), "--frames", "1"});
+        ASSERT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(lineCount(result.err), 1u) << result.err;
+        const host::Image out = loadPng(folder.path("out.png"));
+        ASSERT_EQ(out.width(), lie.turned ? 32 : 48);
+        ASSERT_EQ(out.height(), lie.turned ? 48 : 32);
+        EXPECT_EQ(nearestCorner(out.pixel(out.width() / 4, out.height() / 4)), lie.turned ? BottomLeft : TopLeft);
+    }
+}
 
 // A sequence of phone photos, one held upright and one on its side, into one landscape video
 // frame: each frame is turned upright and fitted whole.
