@@ -4,6 +4,7 @@
 #   libdeflate::libdeflate   PNG compression (libdeflate-dev)
 #   CLI11::CLI11             the command line of the fractalume command (libcli11-dev)
 #   imgui::imgui             Dear ImGui, the preview's panel (libimgui-dev)
+#   libexif::libexif         the EXIF orientation of the command's JPEG inputs (libexif-dev)
 #   fractalume_imgui         its GLFW and OpenGL 3 backends, built here from the package's sources
 # The plugin itself links none of them.
 set(fractalume_host_built OFF)
@@ -34,6 +35,10 @@ endif()
 if(FRACTALUME_BUILD_TOOLS)
     find_package(CLI11 2 CONFIG REQUIRED)
     find_package(glfw3 3.3 REQUIRED)
+
+    find_path(FRACTALUME_LIBEXIF_INCLUDE_DIR NAMES libexif/exif-data.h REQUIRED)
+    find_library(FRACTALUME_LIBEXIF_LIBRARY NAMES exif REQUIRED)
+    fractalume_imported_library(libexif::libexif ${FRACTALUME_LIBEXIF_LIBRARY} ${FRACTALUME_LIBEXIF_INCLUDE_DIR})
 
     find_path(FRACTALUME_IMGUI_INCLUDE_DIR NAMES imgui.h PATH_SUFFIXES imgui REQUIRED)
     find_library(FRACTALUME_IMGUI_LIBRARY NAMES imgui REQUIRED)

@@ -208,6 +208,17 @@ void PreviewSession::pressRepeatedly(const std::string& key, int times) {
     std::this_thread::sleep_for(150ms);
 }
 
+void PreviewSession::pressWithinOneFrame(const std::vector<std::string>& keys) {
+    xdotool({"mousemove", "--window", windowId(), "600", "500"});
+    std::this_thread::sleep_for(100ms);
+    kill(pid_, SIGSTOP);
+    std::vector<std::string> arguments = {"key", "--delay", "0"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    xdotool(arguments);
+    kill(pid_, SIGCONT);
+    std::this_thread::sleep_for(150ms);
+}
+
 void PreviewSession::type(const std::string& text) {
     xdotool({"type", "--delay", "40", text});
     std::this_thread::sleep_for(150ms);

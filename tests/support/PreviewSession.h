@@ -47,6 +47,9 @@ public:
     void press(const std::string& key);
     // The key pressed times times in quick succession.
     void pressRepeatedly(const std::string& key, int times);
+    // The keys pressed in turn ("ctrl+a", "shift+Left") while the command is stopped, so that the
+    // window takes every press and release in one frame, as it does while a frame is slow.
+    void pressWithinOneFrame(const std::vector<std::string>& keys);
     // Text typed character by character.
     void type(const std::string& text);
     // A left-button drag from (x0, y) to (x1, y), window coordinates.

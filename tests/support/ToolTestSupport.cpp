@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <stb_image_write.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +134,32 @@ host::Image loadPng(const std::string& path) {
 void writePng(const host::Image& image, const std::string& path) {
     const auto saved = host::savePng(image, path);
     ASSERT_TRUE(saved.ok()) << saved.error();
+}
+
+void writeJpeg(const host::Image& image, const std::string& path, int orientation, bool bigEndian) {
+    std::string jpeg;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    ASSERT_NE(stbi_write_jpg_to_func(append, &jpeg, image.width(), image.height(), 4, image.data(), 100), 0) << path;
+    ASSERT_GT(jpeg.size(), 2u);
+    if (orientation > 0) {
+        // APP1: "Exif\0\0", a TIFF header, and IFD0 with the one Orientation entry (0x0112, SHORT).
+        const auto u16 = [&](unsigned value) {
+            const char high = static_cast<char>(value >> 8), low = static_cast<char>(value & 0xff);
+            return bigEndian ? std::string{high, low} : std::string{low, high};
+        };
+        const auto u32 = [&](unsigned value) {
+            return bigEndian ? u16(value >> 16) + u16(value & 0xffff) : u16(value & 0xffff) + u16(value >> 16);
+        };
+        std::string exif = std::string("Exif\0\0", 6) + (bigEndian ? "MM" : "II") + u16(42) + u32(8);
+        exif += u16(1) + u16(0x0112) + u16(3) + u32(1) + u16(static_cast<unsigned>(orientation)) + u16(0) + u32(0);
+        const unsigned length = static_cast<unsigned>(exif.size() + 2);
+        const std::string segment =
+            std::string("\xff\xe1", 2) + static_cast<char>(length >> 8) + static_cast<char>(length & 0xff) + exif;
+        jpeg.insert(2, segment);
+    }
+    writeFile(path, jpeg);
 }
 
 std::string readFile(const std::string& path) {

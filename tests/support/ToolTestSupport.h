@@ -46,6 +46,10 @@ std::string textParameterPlugin();
 
 host::Image loadPng(const std::string& path);
 void writePng(const host::Image& image, const std::string& path);
+// A JPEG of the image as a camera writes one (quality 100), with an EXIF block stating the
+// orientation (1 to 8) in Intel (little-endian) or Motorola (big-endian) byte order; no EXIF block
+// when orientation is 0.
+void writeJpeg(const host::Image& image, const std::string& path, int orientation = 0, bool bigEndian = false);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& contents);
 

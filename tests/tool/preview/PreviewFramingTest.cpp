@@ -159,6 +159,58 @@ TEST_F(PreviewOnAFullHdScreen, APortraitPhotoKeepsItsShapeWindowedAndFullScreen)
     expectFitted(fullScreen, stillPicture);
 }
 
+// A portrait picture into a landscape output under each fit: the saved still is render's picture
+// of the same fit, byte for byte (render's own tests check where the bars and the picture are).
+class PreviewFit : public Preview, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PreviewFit, TheSavedStillIsRendersFittedPicture) {
+    host::Image portrait(64, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 64; ++x)
+            portrait.setPixel(
+                x, y, host::Rgba8{static_cast<std::uint8_t>(4 * x), static_cast<std::uint8_t>(2 * y), 128, 255});
+    const std::string picture = session.folder().path("portrait.png");
+    tool_tests::writePng(portrait, picture);
+    const std::vector<std::string> fit = {"-i", picture, "--size", "256x144", "--fit", GetParam()};
+    start(fit);
+    session.press("space");
+    const SavedStill still = session.saveStill();
+    ASSERT_GT(still.frame, 0) << session.errors();
+    const host::Image stillPicture = loadPng(still.path);
+    std::vector<std::string> render = fit;
+    render.insert(render.end(), {"--frames", std::to_string(still.frame)});
+    EXPECT_TRUE(probeSamePicture(renderOf(renders, "render.png", render), stillPicture, kExactChannels));
+    const bool bars = std::string(GetParam()) == "contain";
+    EXPECT_EQ(stillPicture.pixel(0, 72) == (host::Rgba8{0, 0, 0, 255}), bars)
+        << "black bars beside the picture only when it is contained";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fits, PreviewFit, ::testing::Values("contain", "cover", "stretch"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A phone photo stored on its side (EXIF orientation 6) stands upright in the preview, as render
+// shows it.
+TEST_F(Preview, APhotoOnItsSideStandsUpright) {
+    host::Image stored(48, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x)
+            stored.setPixel(x, y, x < 24 ? host::Rgba8{255, 0, 0, 255} : host::Rgba8{0, 0, 255, 255});
+    const std::string photo = session.folder().path("photo.jpg");
+    tool_tests::writeJpeg(stored, photo, 6);
+    start({"-i", photo});
+    session.press("space");
+    const SavedStill still = session.saveStill();
+    ASSERT_GT(still.frame, 0) << session.errors();
+    const host::Image stillPicture = loadPng(still.path);
+    ASSERT_EQ(stillPicture.width(), 32) << "the picture stands upright, as tall as it is seen";
+    ASSERT_EQ(stillPicture.height(), 48);
+    EXPECT_GT(stillPicture.pixel(16, 8).r, 200) << "the stored left half, red, is on top";
+    EXPECT_GT(stillPicture.pixel(16, 40).b, 200) << "the stored right half, blue, is below";
+    EXPECT_TRUE(
+        probeSamePicture(renderOf(renders, "render.png", {"-i", photo, "--frames", std::to_string(still.frame)}),
+                         stillPicture, kExactChannels));
+}
+
 TEST_F(Preview, TheStatusStandsStillWhilePausedAndMovesWhilePlaying) {
     start({"--size", "64x36"});
     // The panel's status lines, below its fifteen sliders.

@@ -1,9 +1,11 @@
 // The preview's input as it goes wrong while the window is open: a frame of a sequence that
-// cannot be read for a while, a decoder that delivers nothing; and the presets its `p` writes.
+// cannot be read for a while, a video damaged in its middle, a decoder that delivers nothing; and
+// the presets its `p` writes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +96,42 @@ TEST(PreviewInput, AFrameThatCannotBeReadForAWhileKeepsThePreviewRunning) {
     writeFile(frames + "/0001.png", kept);
     EXPECT_TRUE(waitFor([&] { return session.errors().find("reads again") != std::string::npos; })) << session.errors();
 
+    session.press("Escape");
+    EXPECT_EQ(session.waitForExit(), 0) << session.errors();
+}
+
+// A video damaged in its middle ends before the frame count its container states: the preview
+// plays the frames it has, again and again, saying so once.
+TEST(PreviewInput, ADamagedVideoPlaysTheFramesItHasWithOneWarning) {
+    if (std::system("command -v ffmpeg >/dev/null") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    PreviewSession session;
+    const std::string clip = session.folder().path("clip.mp4");
+    const std::string make =
+        "ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 100 -pix_fmt yuv420p "
+        "-c:v libx264 -preset veryfast '" +
+        clip + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    std::string bytes = readFile(clip);
+    std::fill(bytes.begin() + static_cast<long>(bytes.size() * 3 / 10),
+              bytes.begin() + static_cast<long>(bytes.size() * 7 / 10), '\0');
+    writeFile(clip, bytes);
+
+    session.start({"-i", clip});
+    ASSERT_TRUE(session.waitUntilShowing()) << session.errors();
+    ASSERT_TRUE(waitFor([&] { return session.errors().find("it states 100 frames") != std::string::npos; }))
+        << session.errors();
+    // Long enough for the frames it has to play through twice more.
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(session.previewWindowCount(), 1);
+    const std::string errors = session.errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("fractalume preview: warning: cannot read video '" + clip +
+                          "': it states 100 frames, but "
+                          "ffmpeg decoded only "),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("; playing the frames it has\n"), std::string::npos) << errors;
     session.press("Escape");
     EXPECT_EQ(session.waitForExit(), 0) << session.errors();
 }

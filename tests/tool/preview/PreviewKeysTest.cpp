@@ -125,6 +125,66 @@ TEST_F(Preview, ASliderTakesTypedValuesOnlyWhenAskedAndKeysAreCommandsAgainAfter
     EXPECT_NEAR(presetValue(last, "Hue"), 0.7, 1e-6) << tool_tests::readFile(last);
 }
 
+// Keys with Ctrl or Shift held, each pressed and let go within a frame, edit an open field as
+// they edit any text field, and the preview goes on. The field opens with its text selected, so
+// what is typed first replaces the value.
+TEST_F(Preview, ModifiedKeysEditAnOpenFieldAsTextFieldsDo) {
+    start({"--size", "64x36", "--set", "Hue=0.45", "--set", "Lucy=0.5"});
+    session.press("space");
+    // Opened by a double-click or a Ctrl-click, a field's text is selected: typing replaces it
+    // ("0.500" and "0.25" would read as 0.5000).
+    double lucy = 0;
+    for (int attempt = 0; attempt < 3 && lucy != 0.25f; ++attempt) {
+        session.doubleClick(kSliderLeft + kSliderWidth / 2, sliderRowCentre(kLucyIndex));
+        session.type("0.25");
+        session.press("Return");
+        lucy = presetValue(session.savePreset(), "Lucy");
+    }
+    EXPECT_EQ(lucy, 0.25f) << "typing into a field opened by a double-click kept the old value";
+    const int hueX = kSliderLeft + kSliderWidth / 2, hueY = sliderRowCentre(kHueIndex);
+    session.ctrlClick(hueX, hueY);
+    session.type("0.2");
+    session.press("Return");
+    EXPECT_NEAR(presetValue(session.savePreset(), "Hue"), 0.2, 1e-6)
+        << "typing into a field opened by a Ctrl-click kept the old value";
+
+    session.ctrlClick(hueX, hueY);
+    session.pressRepeatedly("ctrl+a", 10);
+    for (int press = 0; press < 10; ++press)
+        session.pressWithinOneFrame({"ctrl+a"});
+    session.type("0.3");
+    session.press("Return");
+    ASSERT_EQ(session.previewWindowCount(), 1) << "Ctrl+A in the field ended the preview:\n" << session.errors();
+    EXPECT_NEAR(presetValue(session.savePreset(), "Hue"), 0.3, 1e-6) << "Ctrl+A selects the field's text";
+
+    // Opened again, the field shows "0.300", selected.
+    session.ctrlClick(hueX, hueY);
+    session.pressWithinOneFrame({"ctrl+c"});
+    session.type("9");
+    session.pressWithinOneFrame({"ctrl+a"});
+    session.pressWithinOneFrame({"ctrl+v"});
+    session.pressWithinOneFrame({"shift+Left"});
+    session.pressWithinOneFrame({"shift+Left"});
+    session.type("5");
+    session.press("Return");
+    ASSERT_EQ(session.previewWindowCount(), 1) << session.errors();
+    EXPECT_NEAR(presetValue(session.savePreset(), "Hue"), 0.35, 1e-6)
+        << "Ctrl+C copies, Ctrl+V pastes over the selection and Shift+Left selects \"00\" of \"0.300\"";
+
+    // Typing over the selected "0.350" and undoing the typing and the replacement.
+    session.ctrlClick(hueX, hueY);
+    session.type("7");
+    session.pressWithinOneFrame({"ctrl+z"});
+    session.pressWithinOneFrame({"ctrl+z"});
+    session.pressWithinOneFrame({"shift+Home"});
+    session.pressWithinOneFrame({"ctrl+x"});
+    session.pressWithinOneFrame({"ctrl+v"});
+    session.press("Return");
+    ASSERT_EQ(session.previewWindowCount(), 1) << session.errors();
+    EXPECT_NEAR(presetValue(session.savePreset(), "Hue"), 0.35, 1e-6) << "Ctrl+Z undid the typing";
+    EXPECT_EQ(session.errors(), "");
+}
+
 // A small tmpfs mounted over a folder for one test (mounting needs root): read-only, or full.
 class SmallDisk {
 public:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/fractalume/cli/ArgumentValues.h"
+#include "tools/fractalume/cli/FitMode.h"
 
 namespace CLI {
 class App;
@@ -25,6 +26,7 @@ struct RenderOptions {
     std::string input;  // empty: the test card
     std::string output;
     std::optional<FrameSize> size;
+    FitMode fit = kDefaultFitMode;  // an input of another shape than the output
     std::optional<int> frames;
     std::optional<double> fps;
     std::string preset;  // empty: none
@@ -42,6 +44,7 @@ struct SheetOptions {
     std::string output;
     std::string preset;  // the values of the parameters a row does not set; empty: defaults
     FrameSize tileSize{160, 90};
+    FitMode fit = kDefaultFitMode;
     int frames = 30;
     host::GlProfile profile = host::GlProfile::Compatibility;
     GlPlatform gl = GlPlatform::Egl;
@@ -52,6 +55,7 @@ struct PreviewOptions {
     std::string input;              // empty: the test card
     std::optional<FrameSize> size;  // empty: the input's size
     bool followWindow = false;      // --size window: the window's own size, resized with it
+    FitMode fit = kDefaultFitMode;
     host::GlProfile profile = host::GlProfile::Compatibility;
     std::string preset;
     std::vector<ParameterSetting> settings;

@@ -31,6 +31,7 @@
 #include "tools/fractalume/effect/PluginLocation.h"
 #include "tools/fractalume/effect/Preset.h"
 #include "tools/fractalume/effect/RunningEffect.h"
+#include "tools/fractalume/frames/FrameSource.h"
 #include "tools/fractalume/preview/FrameRateMeter.h"
 #include "tools/fractalume/preview/LiveInput.h"
 #include "tools/fractalume/preview/PictureFit.h"
@@ -182,9 +183,11 @@ int runPreview(const PreviewOptions& options) {
     // keeps its own size unless --size asks.
     const std::optional<FrameSize> inputSize =
         options.followWindow && options.input.empty() ? std::optional<FrameSize>(kDefaultWindowSize) : options.size;
-    LiveInput input(options.input, inputSize);
+    LiveInput input(options.input, inputSize, options.fit);
     // The output takes the input's size, as render's does, and is shown fitted into the window.
     const FrameSize outputSize = options.size.value_or(input.size());
+    if (!options.followWindow)
+        warnOfFramesOfAnotherSize(input.firstFrameOfAnotherSize(), input.size(), outputSize, options.fit);
     const FrameSize windowSize = options.followWindow ? kDefaultWindowSize : windowSizeFor(outputSize);
 
     PreviewWindowOptions windowOptions;
@@ -209,7 +212,7 @@ int runPreview(const PreviewOptions& options) {
         values.push_back(parameter.defaultValue);
     for (const auto& setting : settings)
         values[setting.index] = setting.value;
-    RunningEffect effect(plugin, renderSize, kEffectFramesPerSecond);
+    RunningEffect effect(plugin, renderSize, kEffectFramesPerSecond, options.fit);
     for (const auto& parameter : plugin.parameters())
         if (takesNumber(parameter))
             effect.setParameter(parameter.index, values[parameter.index]);

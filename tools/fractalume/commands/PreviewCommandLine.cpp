@@ -15,6 +15,7 @@ void addPreviewCommand(CLI::App& app, CommandRun& run) {
     struct Arguments {
         PreviewOptions options;
         std::string size;
+        std::string fit;
         std::string profile;
         std::vector<std::string> settings;
     };
@@ -33,6 +34,7 @@ void addPreviewCommand(CLI::App& app, CommandRun& run) {
                      "WIDTHxHEIGHT rendered, fitted into the window (default: the input's), or "
                      "'window': the window's own, resized with it")
         ->type_name("WxH");
+    addFitOption(*command, arguments->fit);
     addProfileOption(*command, arguments->profile);
     command->add_option("--preset", options.preset, "JSON file of parameter values")->type_name("FILE");
     addSettingOption(*command, arguments->settings);
@@ -47,6 +49,8 @@ void addPreviewCommand(CLI::App& app, CommandRun& run) {
                 options.followWindow = true;
             else if (command->count("--size") > 0)
                 options.size = parseFrameSize(arguments->size);
+            if (command->count("--fit") > 0)
+                options.fit = parseFitMode(arguments->fit);
             if (command->count("--profile") > 0)
                 options.profile = parseProfile(arguments->profile);
             for (const auto& text : arguments->settings)

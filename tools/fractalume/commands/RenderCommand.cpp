@@ -67,9 +67,10 @@ int runRender(const RenderOptions& options) {
     if (options.size)
         requireRenderableSize(context, *options.size);
     std::unique_ptr<FrameSource> source = openFrameSource(
-        options.input, options.size,
+        options.input, options.size, options.fit,
         [&context](FrameSize inputSize, const std::string& file) { requireRenderableSize(context, inputSize, file); });
     const FrameSize size = options.size.value_or(source->size());
+    warnOfFramesOfAnotherSize(source->firstFrameOfAnotherSize(), source->size(), size, options.fit);
 
     // A count worked out from a video's duration is only an estimate: every frame the decoder
     // delivers is rendered, and the estimate only paces the progress bar and the ramps.
@@ -89,7 +90,7 @@ int runRender(const RenderOptions& options) {
     stream.encoderThreads = options.encoderThreads;
     std::unique_ptr<FrameSink> sink = openFrameSink(plan, stream);
 
-    RunningEffect effect(plugin, size, fps);
+    RunningEffect effect(plugin, size, fps, options.fit);
     for (const auto& setting : settings) {
         effect.setParameter(setting.index, setting.value);
         plugin.warnIfOutOfRange(setting.index, setting.value, setting.source,
@@ -153,6 +154,7 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
     struct Arguments {
         RenderOptions options;
         std::string size;
+        std::string fit;
         std::string frames;
         std::string fps;
         std::string profile;
@@ -179,6 +181,7 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
         ->type_name("FILE");
     command->add_option("--size", arguments->size, "WIDTHxHEIGHT of the output (default: the input's, 1280x720)")
         ->type_name("WxH");
+    addFitOption(*command, arguments->fit);
     command->add_option("--frames", arguments->frames, "number of frames (default: all, or 60 for a still)")
         ->type_name("N");
     command
@@ -207,6 +210,8 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
             RenderOptions& options = arguments->options;
             if (command->count("--size") > 0)
                 options.size = parseFrameSize(arguments->size);
+            if (command->count("--fit") > 0)
+                options.fit = parseFitMode(arguments->fit);
             if (command->count("--frames") > 0)
                 options.frames = parseCount(arguments->frames, "--frames");
             if (command->count("--fps") > 0)

@@ -24,6 +24,14 @@ void addGlOption(CLI::App& command, std::string& platform) {
         ->type_name("egl|glx");
 }
 
+void addFitOption(CLI::App& command, std::string& fit) {
+    command
+        .add_option("--fit", fit,
+                    "how an input of another shape fills the output: contain (whole, black bars; the "
+                    "default), cover (filled, edges cut) or stretch")
+        ->type_name("MODE");
+}
+
 void addSettingOption(CLI::App& command, std::vector<std::string>& settings) {
     command.add_option("--set", settings, "NAME=VALUE: a parameter by display name or index")
         ->allow_extra_args(false)

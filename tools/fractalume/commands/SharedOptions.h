@@ -16,6 +16,8 @@ void addPluginOption(CLI::App& command, std::string& plugin);
 void addProfileOption(CLI::App& command, std::string& profile);
 // --gl egl|glx, as typed (parseGlPlatform checks it, and reads $FRACTALUME_GL without it).
 void addGlOption(CLI::App& command, std::string& platform);
+// --fit MODE: contain, cover or stretch, as typed (parseFitMode checks it).
+void addFitOption(CLI::App& command, std::string& fit);
 // --set NAME=VALUE, repeatable, as typed (parseSetting checks each).
 void addSettingOption(CLI::App& command, std::vector<std::string>& settings);
 

@@ -100,7 +100,7 @@ int runSheet(const SheetOptions& options) {
     const RenderContext context = openRenderContext(options.profile, options.gl);
     requireRenderableSize(context, tileSize);
     std::unique_ptr<FrameSource> source = openFrameSource(
-        options.input, tileSize,
+        options.input, tileSize, options.fit,
         [&context](FrameSize inputSize, const std::string& file) { requireRenderableSize(context, inputSize, file); });
     FramePixels picture;
     if (!source->next(picture))
@@ -124,7 +124,7 @@ int runSheet(const SheetOptions& options) {
         for (int column = 0; column < kColumns; ++column) {
             throwIfInterrupted();
             const float value = kColumnValues[column];
-            RunningEffect tile(plugin, tileSize, kEffectFramesPerSecond);
+            RunningEffect tile(plugin, tileSize, kEffectFramesPerSecond, options.fit);
             tile.uploadInput(picture);
             for (const auto& setting : base)
                 tile.setParameter(setting.index, setting.value);
@@ -165,6 +165,7 @@ void addSheetCommand(CLI::App& app, CommandRun& run) {
     struct Arguments {
         SheetOptions options;
         std::string tileSize;
+        std::string fit;
         std::string frames;
         std::string profile;
         std::string gl;
@@ -183,6 +184,7 @@ void addSheetCommand(CLI::App& app, CommandRun& run) {
         ->type_name("FILE");
     command->add_option("--tile-size", arguments->tileSize, "WIDTHxHEIGHT of each tile (default 160x90)")
         ->type_name("WxH");
+    addFitOption(*command, arguments->fit);
     command->add_option("--frames", arguments->frames, "frames rendered before each tile is taken (default 30)")
         ->type_name("N");
     addProfileOption(*command, arguments->profile);
@@ -192,6 +194,8 @@ void addSheetCommand(CLI::App& app, CommandRun& run) {
             SheetOptions& options = arguments->options;
             if (command->count("--tile-size") > 0)
                 options.tileSize = parseFrameSize(arguments->tileSize);
+            if (command->count("--fit") > 0)
+                options.fit = parseFitMode(arguments->fit);
             if (command->count("--frames") > 0)
                 options.frames = parseCount(arguments->frames, "--frames");
             if (command->count("--profile") > 0)

@@ -9,6 +9,7 @@
 namespace fractalume::tool {
 
 void InputTexture::upload(const FramePixels& frame) {
+    ++uploads_;
     if (!texture_ || texture_->width() != frame.width || texture_->height() != frame.height) {
         texture_.reset();
         auto texture = host::Texture::create(frame.width, frame.height, host::PixelFormat::RGBA8, frame.bytes.data());
@@ -23,11 +24,12 @@ void InputTexture::upload(const FramePixels& frame) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-RunningEffect::RunningEffect(const EffectPlugin& plugin, FrameSize size, double framesPerSecond)
+RunningEffect::RunningEffect(const EffectPlugin& plugin, FrameSize size, double framesPerSecond, FitMode fit)
     : plugin_(plugin),
       size_(size),
       framesPerSecond_(framesPerSecond),
-      instance_(plugin.instantiate(size.width, size.height)) {}
+      instance_(plugin.instantiate(size.width, size.height)),
+      fit_(fit) {}
 
 void RunningEffect::setParameter(FFUInt32 index, float value) {
     plugin_.sendValue(instance_, index, value);
@@ -36,11 +38,12 @@ void RunningEffect::setParameter(FFUInt32 index, float value) {
 void RunningEffect::renderFrame(GLuint framebuffer) {
     if (input_.empty())
         throw CommandError("no input frame to render");
+    const host::Texture& input = fit_.forFrame(input_.texture(), size_, input_.uploads() != fittedUpload_);
+    fittedUpload_ = input_.uploads();
     instance_.setTime(frames_ / framesPerSecond_);
     const host::PixelRect viewport{0, 0, size_.width, size_.height};
     const auto started = std::chrono::steady_clock::now();
-    const FFResult result = instance_.processFrame(input_.texture().name(), input_.texture().width(),
-                                                   input_.texture().height(), framebuffer, viewport);
+    const FFResult result = instance_.processFrame(input.name(), input.width(), input.height(), framebuffer, viewport);
     lastProcessSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (result != FF_SUCCESS)
         throw CommandError("the plugin failed to render frame " + std::to_string(frames_));

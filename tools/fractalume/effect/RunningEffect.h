@@ -11,7 +11,9 @@
 
 #include "host/Texture.h"
 #include "tools/fractalume/cli/ArgumentValues.h"
+#include "tools/fractalume/cli/FitMode.h"
 #include "tools/fractalume/effect/EffectPlugin.h"
+#include "tools/fractalume/effect/InputFit.h"
 #include "tools/fractalume/frames/FramePixels.h"
 
 namespace fractalume::tool {
@@ -26,15 +28,19 @@ public:
     void upload(const FramePixels& frame);
     bool empty() const { return !texture_; }
     const host::Texture& texture() const { return *texture_; }
+    // Counts the uploads, so that what is made from the texture knows when it is out of date.
+    unsigned long uploads() const { return uploads_; }
 
 private:
     std::optional<host::Texture> texture_;
+    unsigned long uploads_ = 0;
 };
 
 class RunningEffect {
 public:
-    // Throws CommandError when the plugin cannot be instantiated.
-    RunningEffect(const EffectPlugin& plugin, FrameSize size, double framesPerSecond);
+    // Throws CommandError when the plugin cannot be instantiated. An input picture of another shape
+    // than the frame is fitted into it as fit says.
+    RunningEffect(const EffectPlugin& plugin, FrameSize size, double framesPerSecond, FitMode fit = kDefaultFitMode);
 
     // Throws CommandError naming the parameter when the plugin refuses the value.
     void setParameter(FFUInt32 index, float value);
@@ -62,6 +68,8 @@ private:
     double framesPerSecond_;
     host::PluginInstance instance_;
     InputTexture input_;
+    InputFit fit_;
+    unsigned long fittedUpload_ = 0;
     int frames_ = 0;
     double lastProcessSeconds_ = 0.0;
 };

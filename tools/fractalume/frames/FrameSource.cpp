@@ -17,10 +17,12 @@
 #include "host/ImageFile.h"
 #include "host/TestCard.h"
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/cli/TextCase.h"
 #include "tools/fractalume/context/OpenContext.h"
 #include "tools/fractalume/context/SizeLimits.h"
 #include "tools/fractalume/frames/FfmpegFileName.h"
+#include "tools/fractalume/frames/PhotoOrientation.h"
 #include "tools/fractalume/frames/SequenceFileNames.h"
 #include "tools/fractalume/system/BoundedQueue.h"
 #include "tools/fractalume/system/ChildProcess.h"
@@ -55,7 +57,7 @@ std::string kindOfImage(const std::string& start) {
 // Stills are PNG or JPEG, as their names say: the decoder would take any format it knows from
 // a file of any name, some of them slowly or never ending (stb's HDR reader loops on a damaged
 // run length), so the signature is checked against the name before any byte is decoded.
-void requireImageSignature(const std::string& path) {
+std::string requireImageSignature(const std::string& path) {
     const std::string extension = lowerExtension(path);
     const std::string claimed = extension == ".png" ? "PNG" : extension == ".jpg" || extension == ".jpeg" ? "JPEG" : "";
     std::string start(16, '\0');
@@ -64,9 +66,9 @@ void requireImageSignature(const std::string& path) {
         throw CommandError("cannot read image '" + path + "': " + std::strerror(errno));
     start.resize(std::fread(start.data(), 1, start.size(), file));
     std::fclose(file);
-    const std::string kind = kindOfImage(start);
+    std::string kind = kindOfImage(start);
     if (!claimed.empty() && kind == claimed)
-        return;
+        return kind;
     const std::string what = claimed.empty() ? "named " + (extension.empty() ? "without an extension" : extension)
                              : kind.empty()  ? "not a " + claimed + " file"
                                              : "a " + kind + " file named " + extension;
@@ -74,24 +76,36 @@ void requireImageSignature(const std::string& path) {
                        "; stills and frames of a sequence are read as PNG (.png) or JPEG (.jpg, .jpeg)");
 }
 
-FrameSize sizeFromHeader(const std::string& path, const InputSizeCheck& accept) {
-    requireImageSignature(path);
+// What a picture's header says, its size as it is to be seen (EXIF orientation applied).
+struct PictureHeader {
+    FrameSize size;
+    int orientation = 1;
+};
+
+PictureHeader readHeader(const std::string& path, const InputSizeCheck& accept) {
+    const bool jpeg = requireImageSignature(path) == "JPEG";
     const auto header = host::readImageSize(path);
     if (!header)
         throw CommandError(header.error());
-    const FrameSize size{header->width, header->height};
-    accept(size, path);
-    return size;
+    PictureHeader picture;
+    picture.orientation = jpeg ? jpegOrientation(path) : 1;
+    picture.size = orientedSize(FrameSize{header->width, header->height}, picture.orientation);
+    accept(picture.size, path);
+    return picture;
 }
 
 FramePixels loadFrame(const std::string& path, const InputSizeCheck& accept) {
-    sizeFromHeader(path, accept);
+    const PictureHeader header = readHeader(path, accept);
     auto image = host::loadImage(path);
     if (!image)
         throw CommandError(image.error());
     if (image->empty())
         throw CommandError("cannot read '" + path + "': the image is empty");
-    return framePixelsFromImage(*image);
+    return framePixelsFromImage(orientedImage(*image, header.orientation));
+}
+
+std::string sizeText(FrameSize size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
 class StillSource : public FrameSource {
@@ -118,7 +132,20 @@ public:
         count_ = 0;
         while (exists(pattern_.fileName(first_ + count_)))
             ++count_;
-        size_ = sizeFromHeader(pattern_.fileName(first_), accept_);
+        // A missing frame would end the sequence there, the frames after it never read.
+        if (const auto last = pattern_.highestIndexInFolder(); last && *last > first_ + count_)
+            throw CommandError("cannot read '" + pattern + "': frame '" + pattern_.fileName(first_ + count_) +
+                               "' is missing, though frames up to '" + pattern_.fileName(*last) +
+                               "' follow; number the frames without a gap");
+        size_ = readHeader(pattern_.fileName(first_), accept_).size;
+        // Every header is read now, so that a frame the run cannot take is refused before any
+        // is rendered.
+        for (int index = first_ + 1; index < first_ + count_; ++index) {
+            const std::string file = pattern_.fileName(index);
+            const FrameSize size = readHeader(file, accept_).size;
+            if (!otherSize_ && (size.width != size_.width || size.height != size_.height))
+                otherSize_ = FrameOfAnotherSize{file, size};
+        }
     }
     bool next(FramePixels& frame) override {
         if (read_ >= count_)
@@ -128,6 +155,7 @@ public:
     }
     FrameSize size() const override { return size_; }
     std::optional<int> frameCount() const override { return count_; }
+    std::optional<FrameOfAnotherSize> firstFrameOfAnotherSize() const override { return otherSize_; }
 
 private:
     static bool exists(const std::string& path) {
@@ -140,6 +168,7 @@ private:
     int count_ = 0;
     int read_ = 0;
     FrameSize size_;
+    std::optional<FrameOfAnotherSize> otherSize_;
 };
 
 std::string requireProgram(const std::string& name, const std::string& why) {
@@ -161,10 +190,25 @@ double parseRate(const std::string& text) {
     }
 }
 
+// ffmpeg's filter that scales a video's frames into size as the fit mode says.
+std::string fitFilter(FrameSize size, FitMode fit) {
+    const std::string wh = std::to_string(size.width) + ":" + std::to_string(size.height);
+    switch (fit) {
+    case FitMode::Contain:
+        return "scale=" + wh + ":force_original_aspect_ratio=decrease:flags=bilinear,pad=" + wh +
+               ":(ow-iw)/2:(oh-ih)/2:color=black";
+    case FitMode::Cover:
+        return "scale=" + wh + ":force_original_aspect_ratio=increase:flags=bilinear,crop=" + wh;
+    case FitMode::Stretch:
+        break;
+    }
+    return "scale=" + wh + ":flags=bilinear";
+}
+
 class VideoSource : public FrameSource {
 public:
     // A camera is a V4L2 device that ffmpeg reads through its v4l2 input.
-    VideoSource(const std::string& path, std::optional<FrameSize> size, const InputSizeCheck& accept,
+    VideoSource(const std::string& path, std::optional<FrameSize> size, FitMode fit, const InputSizeCheck& accept,
                 bool camera = false)
         : path_(path) {
         // A camera is a device name that the v4l2 input opens itself, never through a protocol.
@@ -226,8 +270,7 @@ public:
                                     .empty();
         size_ = size.value_or(native_);
         // vflip: ffmpeg hands over the rows bottom first, in GL order.
-        const std::string filter =
-            "scale=" + std::to_string(size_.width) + ":" + std::to_string(size_.height) + ":flags=bilinear,vflip";
+        const std::string filter = fitFilter(size_, size ? fit : FitMode::Stretch) + ",vflip";
         std::vector<std::string> decode = {ffmpeg, "-nostdin", "-v", "error"};
         decode.insert(decode.end(), inputFormat.begin(), inputFormat.end());
         decode.insert(decode.end(),
@@ -250,6 +293,12 @@ public:
         const int status = decoder_->wait();
         const std::string why = decoder_->lastErrorLine();
         decoder_.reset();
+        // ffmpeg may end with status 0 or not after a damaged stretch, having decoded what it could.
+        const bool endedEarly = read_ > 0 && count_ && !estimated_ && read_ < *count_;
+        if (endedEarly)
+            throw VideoEndedEarly("cannot read video '" + path_ + "': it states " + std::to_string(*count_) +
+                                  " frames, but ffmpeg decoded only " + std::to_string(read_) +
+                                  (why.empty() ? "" : " (" + why + ")") + "; the file is damaged or cut short");
         if (status != 0 || read_ == 0)
             throw CommandError("cannot read video '" + path_ + "': " + (why.empty() ? "ffmpeg failed" : why));
         return false;
@@ -316,6 +365,9 @@ public:
     bool frameCountIsEstimate() const override { return inner_->frameCountIsEstimate(); }
     double framesPerSecond() const override { return inner_->framesPerSecond(); }
     std::string audioSource() const override { return inner_->audioSource(); }
+    std::optional<FrameOfAnotherSize> firstFrameOfAnotherSize() const override {
+        return inner_->firstFrameOfAnotherSize();
+    }
 
 private:
     std::unique_ptr<FrameSource> inner_;
@@ -331,7 +383,7 @@ bool isCameraPath(const std::string& input) {
     return input.rfind("/dev/video", 0) == 0;
 }
 
-std::unique_ptr<FrameSource> openFrameSource(const std::string& input, std::optional<FrameSize> size,
+std::unique_ptr<FrameSource> openFrameSource(const std::string& input, std::optional<FrameSize> size, FitMode fit,
                                              InputSizeCheck accept) {
     if (!accept)
         accept = [](FrameSize inputSize, const std::string& file) { requireFramesFitInMemory(inputSize, file); };
@@ -348,7 +400,7 @@ std::unique_ptr<FrameSource> openFrameSource(const std::string& input, std::opti
             throw CommandError("cannot open camera '" + input + "': " + std::strerror(errno));
         if (!S_ISCHR(info.st_mode))
             throw CommandError("cannot open camera '" + input + "': it is not a device");
-        return std::make_unique<ReadAheadSource>(std::make_unique<VideoSource>(input, size, accept, true));
+        return std::make_unique<ReadAheadSource>(std::make_unique<VideoSource>(input, size, fit, accept, true));
     }
     if (stat(input.c_str(), &info) != 0)
         throw CommandError("cannot read '" + input + "': " + std::strerror(errno));
@@ -365,7 +417,16 @@ std::unique_ptr<FrameSource> openFrameSource(const std::string& input, std::opti
     const std::string extension = lowerExtension(input);
     if (extension == ".png" || extension == ".jpg" || extension == ".jpeg")
         return std::make_unique<StillSource>(loadFrame(input, accept));
-    return std::make_unique<ReadAheadSource>(std::make_unique<VideoSource>(input, size, accept));
+    return std::make_unique<ReadAheadSource>(std::make_unique<VideoSource>(input, size, fit, accept));
+}
+
+void warnOfFramesOfAnotherSize(const std::optional<FrameOfAnotherSize>& other, FrameSize firstSize, FrameSize output,
+                               FitMode fit) {
+    if (!other)
+        return;
+    warn("frame '" + other->file + "' is " + sizeText(other->size) + ", not " + sizeText(firstSize) +
+         " as the sequence's first; frames of another size are fitted into the " + sizeText(output) +
+         " output (--fit " + fitModeName(fit) + ")");
 }
 
 }  // namespace fractalume::tool

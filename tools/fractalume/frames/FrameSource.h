@@ -10,9 +10,17 @@
 #include <string>
 
 #include "tools/fractalume/cli/ArgumentValues.h"
+#include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/cli/FitMode.h"
 #include "tools/fractalume/frames/FramePixels.h"
 
 namespace fractalume::tool {
+
+// A frame of a sequence whose size is not the first frame's.
+struct FrameOfAnotherSize {
+    std::string file;
+    FrameSize size;
+};
 
 class FrameSource {
 public:
@@ -34,6 +42,16 @@ public:
     virtual double framesPerSecond() const { return 0.0; }
     // The file whose audio track belongs with the frames, empty when there is none.
     virtual std::string audioSource() const { return ""; }
+    // The first frame whose size is not size(), of a sequence whose frames are not all one size
+    // (their headers are all read when it opens).
+    virtual std::optional<FrameOfAnotherSize> firstFrameOfAnotherSize() const { return std::nullopt; }
+};
+
+// A video that ends before the frame count its container states: the file is damaged or cut
+// short. What was decoded before is good; next() throws this at the end of it.
+class VideoEndedEarly : public CommandError {
+public:
+    using CommandError::CommandError;
 };
 
 constexpr FrameSize kDefaultTestCardSize{1280, 720};
@@ -47,10 +65,17 @@ bool isCameraPath(const std::string& input);
 // nothing.
 using InputSizeCheck = std::function<void(FrameSize size, const std::string& inputFile)>;
 
-// input empty means the test card, made at `size` (or kDefaultTestCardSize). A video is scaled to
-// `size` when one is given. Throws CommandError naming the input and the problem. Without a
-// check, sizes are only held to the memory available.
-std::unique_ptr<FrameSource> openFrameSource(const std::string& input, std::optional<FrameSize> size,
+// input empty means the test card, made at `size` (or kDefaultTestCardSize). A video is fitted
+// into `size` as `fit` says when one is given (pictures keep their own size: the effect fits them
+// into the frame). A JPEG's EXIF orientation is applied, and the size of each picture is the
+// oriented one. Throws CommandError naming the input and the problem. Without a check, sizes are
+// only held to the memory available.
+std::unique_ptr<FrameSource> openFrameSource(const std::string& input, std::optional<FrameSize> size, FitMode fit,
                                              InputSizeCheck accept = {});
+
+// One warning line, when a sequence has a frame of another size than its first (firstSize), saying
+// that such frames are fitted into the output as `fit` says.
+void warnOfFramesOfAnotherSize(const std::optional<FrameOfAnotherSize>& other, FrameSize firstSize, FrameSize output,
+                               FitMode fit);
 
 }  // namespace fractalume::tool

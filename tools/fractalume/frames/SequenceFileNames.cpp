@@ -1,7 +1,9 @@
 #include "tools/fractalume/frames/SequenceFileNames.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 
 #include "tools/fractalume/cli/CommandError.h"
 
@@ -65,6 +67,35 @@ std::string SequenceFileNames::fileName(int index) const {
     if (static_cast<int>(number.size()) < width_)
         number.insert(0, static_cast<size_t>(width_) - number.size(), '0');
     return before_ + number + after_;
+}
+
+std::optional<int> SequenceFileNames::highestIndexInFolder() const {
+    if (after_.find('/') != std::string::npos)
+        return std::nullopt;
+    const auto slash = before_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : before_.substr(0, slash + 1);
+    const std::string prefix = before_.substr(folder.size());
+    // Nine digits at most: every such number is an int.
+    constexpr std::size_t kMostDigits = 9;
+    std::optional<int> highest;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() <= prefix.size() + after_.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - after_.size(), after_.size(), after_) != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - after_.size());
+        if (digits.size() > kMostDigits || !std::all_of(digits.begin(), digits.end(), [](char c) {
+                return std::isdigit(static_cast<unsigned char>(c));
+            }))
+            continue;
+        const int index = std::stoi(digits);
+        // Only the name the pattern makes for that number: "0005.png" is not "%03d.png"'s 5.
+        if (fileName(index) == folder + name && (!highest || index > *highest))
+            highest = index;
+    }
+    return highest;
 }
 
 }  // namespace fractalume::tool

@@ -4,6 +4,7 @@
 // all ("100%.png") is a plain file name, taken as it stands.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace fractalume::tool {
@@ -17,6 +18,9 @@ public:
     explicit SequenceFileNames(std::string pattern);
 
     std::string fileName(int index) const;
+    // The highest index of the files in the pattern's folder whose names it makes; nothing when
+    // there is none, the folder cannot be read, or the number is in the name of a folder.
+    std::optional<int> highestIndexInFolder() const;
     const std::string& text() const { return pattern_; }
 
 private:

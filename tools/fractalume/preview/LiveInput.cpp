@@ -19,10 +19,11 @@ constexpr std::chrono::milliseconds kRetryPause{300};
 
 }  // namespace
 
-LiveInput::LiveInput(const std::string& input, std::optional<FrameSize> size)
-    : input_(input), requestedSize_(size), name_(input.empty() ? "test card" : input) {
-    source_ = openFrameSource(input, size);
+LiveInput::LiveInput(const std::string& input, std::optional<FrameSize> size, FitMode fit)
+    : input_(input), requestedSize_(size), fit_(fit), name_(input.empty() ? "test card" : input) {
+    source_ = openFrameSource(input, size, fit);
     size_ = source_->size();
+    otherSize_ = source_->firstFrameOfAnotherSize();
     still_ = source_->isStill();
     const double fps = source_->framesPerSecond() > 0 ? source_->framesPerSecond() : kSequenceFps;
     framePeriod_ = std::chrono::duration<double>(1.0 / fps);
@@ -42,10 +43,11 @@ void LiveInput::read() {
     auto due = std::chrono::steady_clock::now();
     long readThisPass = 0;
     bool retrying = false;
+    bool warnedOfEarlyEnd = false;
     while (!stopping_ && !interruptRequested()) {
         try {
             if (!source_) {
-                source_ = openFrameSource(input_, requestedSize_);
+                source_ = openFrameSource(input_, requestedSize_, fit_);
                 readThisPass = 0;
             }
             FramePixels frame;
@@ -69,6 +71,14 @@ void LiveInput::read() {
             }
             if (still_)
                 break;
+        } catch (const VideoEndedEarly& error) {
+            // The frames it has are good: they play, and the video starts again after them.
+            if (!warnedOfEarlyEnd && readThisPass > 0)
+                std::fprintf(stderr, "fractalume preview: warning: %s; playing the frames it has\n", error.what());
+            warnedOfEarlyEnd = true;
+            source_.reset();
+            ++loops_;
+            continue;
         } catch (const std::exception& error) {
             if (stopping_ || interruptRequested())
                 break;

@@ -3,7 +3,8 @@
 // takes the newest frame when there is one and otherwise shows the last again, so a slow decoder
 // never holds up a frame of the window. An input that cannot be read for a while (a frame of a
 // sequence rewritten in place, a video cut while it plays) is opened again and again until it
-// reads; meanwhile the last good frame stays and the input counts as waiting.
+// reads; meanwhile the last good frame stays and the input counts as waiting. A video that ends
+// before the frames its container states plays the frames it has, with one warning.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "tools/fractalume/cli/ArgumentValues.h"
+#include "tools/fractalume/cli/FitMode.h"
 #include "tools/fractalume/frames/FramePixels.h"
 #include "tools/fractalume/frames/FrameSource.h"
 #include "tools/fractalume/system/Interrupt.h"
@@ -25,7 +27,7 @@ class LiveInput {
 public:
     // Opens the input at once, so that a bad one fails before any window opens; throws
     // CommandError naming it.
-    LiveInput(const std::string& input, std::optional<FrameSize> size);
+    LiveInput(const std::string& input, std::optional<FrameSize> size, FitMode fit);
     LiveInput(const LiveInput&) = delete;
     LiveInput& operator=(const LiveInput&) = delete;
     ~LiveInput();
@@ -40,6 +42,8 @@ public:
     // "test card", or the input as given.
     const std::string& name() const { return name_; }
     FrameSize size() const { return size_; }
+    // A frame of a sequence whose size is not its first frame's, as the input opened.
+    const std::optional<FrameOfAnotherSize>& firstFrameOfAnotherSize() const { return otherSize_; }
     // Frames of a video or sequence read since the start, counting every pass.
     long framesRead() const { return framesRead_; }
     // Times a video or sequence has started again from its first frame.
@@ -50,8 +54,10 @@ private:
 
     std::string input_;
     std::optional<FrameSize> requestedSize_;
+    FitMode fit_;
     std::string name_;
     FrameSize size_;
+    std::optional<FrameOfAnotherSize> otherSize_;
     bool still_ = false;
     std::chrono::duration<double> framePeriod_{1.0 / 30.0};
     std::unique_ptr<FrameSource> source_;

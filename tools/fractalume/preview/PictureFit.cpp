@@ -1,23 +1,12 @@
 #include "tools/fractalume/preview/PictureFit.h"
 
-#include <algorithm>
-
 #include "host/GlApi.h"
+#include "tools/fractalume/frames/FitPlacement.h"
 
 namespace fractalume::tool {
 
 host::PixelRect fitInside(FrameSize picture, FrameSize window) {
-    if (picture.width <= 0 || picture.height <= 0 || window.width <= 0 || window.height <= 0)
-        return {};
-    // The picture is relatively wider than the window when W_win * H_pic < H_win * W_pic: fit the width.
-    const long long byWidth = static_cast<long long>(window.width) * picture.height;
-    const long long byHeight = static_cast<long long>(window.height) * picture.width;
-    int width = window.width, height = window.height;
-    if (byWidth < byHeight)
-        height = static_cast<int>(std::max(1LL, byWidth / picture.width));
-    else
-        width = static_cast<int>(std::max(1LL, byHeight / picture.height));
-    return host::PixelRect{(window.width - width) / 2, (window.height - height) / 2, width, height};
+    return placePicture(picture, window, FitMode::Contain).intoFrame;
 }
 
 void presentFitted(const host::Framebuffer& picture, FrameSize window) {

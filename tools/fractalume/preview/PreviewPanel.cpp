@@ -8,6 +8,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "tools/fractalume/cli/CommandError.h"
@@ -23,14 +24,24 @@ constexpr float kPanelTop = 8.0f;
 
 // Dear ImGui 1.86 looks at which keys are down once a frame, so a key pressed and let go between
 // two frames (a quick tap while a frame is slow, or a scripted one) would never reach it: Escape
-// or Enter would not end the editing of a field. Keys pressed since the last frame are held down
-// for the next one.
+// or Enter would not end the editing of a field, Ctrl+A would be an "a". Keys pressed since the
+// last frame are held down for the next one. The library takes the modifiers and the keys as one
+// state for the whole frame (a field checks that they agree), so keys held over are let go only
+// before the next frame starts, never within one.
+constexpr int kKeyCount = IM_ARRAYSIZE(ImGuiIO::KeysDown);
+bool keysReallyDown[kKeyCount] = {};
 std::vector<int> keysPressedSinceFrame;
 
 void notePanelKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
     ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
-    if (action == GLFW_PRESS && key >= 0 && key < IM_ARRAYSIZE(ImGui::GetIO().KeysDown))
+    if (key < 0 || key >= kKeyCount)
+        return;
+    if (action == GLFW_PRESS) {
+        keysReallyDown[key] = true;
         keysPressedSinceFrame.push_back(key);
+    } else if (action == GLFW_RELEASE) {
+        keysReallyDown[key] = false;
+    }
 }
 
 // The modifiers as the panel library's key handler sets them, from the keys down.
@@ -41,22 +52,17 @@ void updateModifiers(ImGuiIO& io) {
     io.KeySuper = io.KeysDown[GLFW_KEY_LEFT_SUPER] || io.KeysDown[GLFW_KEY_RIGHT_SUPER];
 }
 
-// Starts the panel's frame with every key pressed since the last one seen as down, a Ctrl held
-// for a click within the frame included.
+// Starts the panel's frame with the keys down as they are, and every key pressed since the last
+// frame as down too (a Ctrl held for a click or a key within the frame included); the keys held
+// over for the last frame are up again unless they still are down.
 void newFrameWithKeyTaps() {
     ImGuiIO& io = ImGui::GetIO();
-    std::vector<int> released;
+    std::copy(std::begin(keysReallyDown), std::end(keysReallyDown), std::begin(io.KeysDown));
     for (const int key : keysPressedSinceFrame)
-        if (!io.KeysDown[key]) {
-            io.KeysDown[key] = true;
-            released.push_back(key);
-        }
+        io.KeysDown[key] = true;
     keysPressedSinceFrame.clear();
     updateModifiers(io);
     ImGui::NewFrame();
-    for (const int key : released)
-        io.KeysDown[key] = false;
-    updateModifiers(io);
 }
 
 }  // namespace

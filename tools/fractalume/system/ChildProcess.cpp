@@ -150,6 +150,16 @@ void ChildProcess::signalKill() {
         ::kill(-pid_, SIGKILL);
 }
 
+namespace {
+
+// A line that says something: not blank, and not ffmpeg's note that the line before it came again.
+bool explains(const std::string& line) {
+    const auto start = line.find_first_not_of(" \t\r");
+    return start != std::string::npos && line.compare(start, 22, "Last message repeated ") != 0;
+}
+
+}  // namespace
+
 std::string ChildProcess::lastErrorLine() const {
     if (!errors_)
         return "";
@@ -161,12 +171,12 @@ std::string ChildProcess::lastErrorLine() const {
         line += chunk;
         if (!line.empty() && line.back() == '\n') {
             line.pop_back();
-            if (line.find_first_not_of(" \t\r") != std::string::npos)
+            if (explains(line))
                 last = line;
             line.clear();
         }
     }
-    if (line.find_first_not_of(" \t\r") != std::string::npos)
+    if (explains(line))
         last = line;
     return last;
 }

@@ -38,7 +38,8 @@ public:
     // Only sends the kill, for ending a child that another thread is writing to or reading from.
     void signalKill();
 
-    // The last non-empty line the program wrote to its standard error.
+    // The last line the program wrote to its standard error that says something (not blank, not
+    // ffmpeg's "Last message repeated N times").
     std::string lastErrorLine() const;
 
 private:
