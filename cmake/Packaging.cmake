@@ -69,6 +69,10 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_COMPONENTS_ALL plugin tool)
 if(TARGET fractalume_frei0r)
     list(APPEND CPACK_COMPONENTS_ALL frei0r)
+    # The module opens libEGL.so.1 at run time, out of dpkg-shlibdeps' sight: GLVND's libEGL, the
+    # EGL of Mesa it dispatches to, and Mesa's drivers (llvmpipe where there is no GPU).
+    # dpkg-shlibdeps adds what the binaries link to these.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libegl-mesa0, libgl1-mesa-dri")
     string(APPEND CPACK_PACKAGE_DESCRIPTION "\n\n"
            "It also holds the effect as a frei0r filter module (fractalume.so), for\n"
            "video programs that load frei0r filters, such as ffmpeg, melt and GStreamer.")
