@@ -41,8 +41,23 @@ execute_process(COMMAND gzip -9nf ${fractalume_debian_dir}/changelog.Debian RESU
 if(NOT gzipped EQUAL 0)
     message(FATAL_ERROR "gzip failed on ${fractalume_debian_dir}/changelog.Debian")
 endif()
+# A short README: what the package holds, the frei0r filter's name and parameter order, and the
+# README's parameter table.
+execute_process(COMMAND ${PROJECT_SOURCE_DIR}/packaging/parameter-table ${PROJECT_SOURCE_DIR}/README.md
+                OUTPUT_VARIABLE PARAMETER_TABLE RESULT_VARIABLE tabled)
+if(NOT tabled EQUAL 0)
+    message(FATAL_ERROR "packaging/parameter-table failed on README.md")
+endif()
+string(REGEX REPLACE "\n$" "" PARAMETER_TABLE "${PARAMETER_TABLE}")
+set(VERSION ${PROJECT_VERSION})
+set(BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
+set(PLUGIN_DIR ${CMAKE_INSTALL_FULL_LIBDIR}/fractalume)
+set(FREI0R_DIR ${CMAKE_INSTALL_PREFIX}/lib/frei0r-1)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/README.deb.in ${fractalume_debian_dir}/README @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md
+                                                               ${PROJECT_SOURCE_DIR}/packaging/parameter-table)
 install(FILES ${fractalume_debian_dir}/copyright ${fractalume_debian_dir}/changelog.Debian.gz
-              ${PROJECT_SOURCE_DIR}/THIRD-PARTY.md
+              ${fractalume_debian_dir}/README ${PROJECT_SOURCE_DIR}/THIRD-PARTY.md
         DESTINATION ${fractalume_package_doc_dir} COMPONENT tool)
 
 set(CPACK_PACKAGE_NAME fractalume)

@@ -13,8 +13,8 @@ std::string cacheFolder() {
 }
 
 ProgramResult inRoot(const std::string& command, const std::string& user) {
-    return package_tests::runShell(quoted(FRACTALUME_CLEAN_SYSTEM_IN_ROOT) + " " + quoted(rootFolder().string()) +
-                                   " " + quoted(command) + " " + user);
+    return package_tests::runShell(quoted(FRACTALUME_CLEAN_SYSTEM_IN_ROOT) + " " + quoted(rootFolder().string()) + " " +
+                                   quoted(command) + " " + user);
 }
 
 }  // namespace
@@ -37,8 +37,8 @@ ProgramResult asUser(const std::string& command) {
 
 ProgramResult aptGet(const std::string& arguments) {
     return package_tests::runShell("flock " + quoted(cacheFolder() + "/apt.lock") + " " +
-                                   quoted(FRACTALUME_CLEAN_SYSTEM_IN_ROOT) + " " + quoted(rootFolder().string()) +
-                                   " " + quoted("apt-get -q -y " + arguments) + " root");
+                                   quoted(FRACTALUME_CLEAN_SYSTEM_IN_ROOT) + " " + quoted(rootFolder().string()) + " " +
+                                   quoted("apt-get -q -y " + arguments) + " root");
 }
 
 bool packageInstalled(const std::string& name) {
@@ -60,8 +60,8 @@ void installPackage() {
         return;
     const std::string options = kRecommends == Recommends::Left ? "--no-install-recommends " : "";
     const auto installed = aptGet("install " + options + debInsideRoot());
-    ASSERT_EQ(installed.exitStatus, 0) << "apt-get install " << options << "./" << package_tests::debianPackage().filename().string()
-                                       << " in the clean root:\n"
+    ASSERT_EQ(installed.exitStatus, 0) << "apt-get install " << options << "./"
+                                       << package_tests::debianPackage().filename().string() << " in the clean root:\n"
                                        << installed.output;
     ASSERT_TRUE(packageInstalled("fractalume")) << installed.output;
 }

@@ -90,8 +90,9 @@ TEST_P(InstalledRenderTest, FramesEqualTheBuildTreesFrames) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, InstalledRenderTest,
     ::testing::Values(RenderCase{"defaults", {}},
-                      RenderCase{"moving", {"--set", "Lucy=0.6", "--set", "Cell Spin=0.4", "--set", "Trails=0.5",
-                                            "--animate", "Tile Shuffle=0:0.6"}},
+                      RenderCase{"moving",
+                                 {"--set", "Lucy=0.6", "--set", "Cell Spin=0.4", "--set", "Trails=0.5", "--animate",
+                                  "Tile Shuffle=0:0.6"}},
                       RenderCase{"core", {"--profile", "core", "--set", "Fly-Eye=0.8", "--set", "Hue=0.3"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -131,8 +132,9 @@ TEST(InstallTest, PurgeLeavesNoFileOfOursBehind) {
         if (std::filesystem::exists(outside(folder)))
             left += std::string(folder) + "/\n";
     // Anything named after us, outside the user's home (their own files) and the .deb itself.
-    const auto named = asRoot("find / -xdev \\( -path /home -o -path /tmp/dist -o -path /var/log -o -path /proc \\)"
-                              " -prune -o -iname '*fractalume*' -print");
+    const auto named = asRoot(
+        "find / -xdev \\( -path /home -o -path /tmp/dist -o -path /var/log -o -path /proc \\)"
+        " -prune -o -iname '*fractalume*' -print");
     left += named.output;
     EXPECT_EQ(left, "") << "left behind by apt-get purge fractalume";
 }
@@ -157,8 +159,7 @@ TEST(InstallTest, EachFileIsWhereItsProgramLooks) {
     const auto listed = asRoot("dpkg -L fractalume");
     ASSERT_EQ(listed.exitStatus, 0) << listed.output;
     const std::string downloads = "/tmp/program-packages";
-    ASSERT_EQ(asRoot("rm -rf " + downloads + " && mkdir -p " + downloads + " && chmod 777 " + downloads).exitStatus,
-              0);
+    ASSERT_EQ(asRoot("rm -rf " + downloads + " && mkdir -p " + downloads + " && chmod 777 " + downloads).exitStatus, 0);
     for (const auto& row : lookedAtFolders()) {
         SCOPED_TRACE(row.file);
         EXPECT_NE(("\n" + listed.output).find(std::string("\n") + row.file + "\n"), std::string::npos)

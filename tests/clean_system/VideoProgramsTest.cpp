@@ -44,17 +44,18 @@ std::string ffmpegCommand(const std::string& folder) {
     for (std::size_t i = 0; i <= 14; ++i)
         params += (i ? "|" : "") + number(values[i]);
     return "ffmpeg -nostdin -hide_banner -loglevel error -y -loop 1 -i " + folder + "/card.png -frames:v " +
-           std::to_string(kFrames) + " -vf 'format=rgba,frei0r=fractalume:" + params +
-           "' -f rawvideo -pix_fmt rgb24 " + folder + "/out.rgb";
+           std::to_string(kFrames) + " -vf 'format=rgba,frei0r=fractalume:" + params + "' -f rawvideo -pix_fmt rgb24 " +
+           folder + "/out.rgb";
 }
 
 std::string meltCommand(const std::string& folder) {
-    std::string command = "printf 'description=test\\nframe_rate_num=30\\nframe_rate_den=1\\nwidth=" +
-                          std::to_string(kWidth) + "\\nheight=" + std::to_string(kHeight) +
-                          "\\nprogressive=1\\nsample_aspect_num=1\\nsample_aspect_den=1\\n"
-                          "display_aspect_num=16\\ndisplay_aspect_den=9\\ncolorspace=709\\n' >" +
-                          folder + "/profile && melt -silent -quiet -profile " + folder + "/profile " + folder +
-                          "/card.png out=" + std::to_string(kFrames - 1) + " -attach frei0r.fractalume";
+    std::string command =
+        "printf 'description=test\\nframe_rate_num=30\\nframe_rate_den=1\\nwidth=" + std::to_string(kWidth) +
+        "\\nheight=" + std::to_string(kHeight) +
+        "\\nprogressive=1\\nsample_aspect_num=1\\nsample_aspect_den=1\\n"
+        "display_aspect_num=16\\ndisplay_aspect_den=9\\ncolorspace=709\\n' >" +
+        folder + "/profile && melt -silent -quiet -profile " + folder + "/profile " + folder +
+        "/card.png out=" + std::to_string(kFrames - 1) + " -attach frei0r.fractalume";
     for (const auto& setting : kSettings)
         command += " " + quoted(std::string(setting.name) + "=" + number(setting.value));
     return command + " -consumer avformat:" + folder + "/out.rgb f=rawvideo pix_fmt=rgb24";
@@ -78,8 +79,8 @@ std::string gstCommand(const std::string& folder) {
 std::string cardAndReference(const std::string& name, std::vector<std::uint8_t>& reference) {
     const std::string folder = userFolder(name);
     tool_tests::writePng(host::makeTestCard(kWidth, kHeight), outside(folder + "/card.png").string());
-    std::string command = "mkdir " + folder + "/reference && fractalume render -i " + folder + "/card.png -o " + folder +
-                          "/reference/%03d.png --frames " + std::to_string(kFrames);
+    std::string command = "mkdir " + folder + "/reference && fractalume render -i " + folder + "/card.png -o " +
+                          folder + "/reference/%03d.png --frames " + std::to_string(kFrames);
     for (const auto& setting : kSettings)
         command += " --set " + quoted(std::string(setting.name) + "=" + number(setting.value));
     const auto rendered = asUser(command);
@@ -153,7 +154,8 @@ TEST(UserInstallTest, DISABLED_ALinkInTheUsersFrei0rFolderDrawsWhatRenderDraws) 
     std::filesystem::create_directories(outside(build + "/frei0r"));
     std::filesystem::copy_file(FRACTALUME_BUILT_FREI0R_MODULE, outside(build + "/frei0r/fractalume.so"));
     std::filesystem::copy_file(FRACTALUME_PLUGIN, outside(build + "/QIRVFractalume.so"));
-    const auto linked = asUser("mkdir -p ~/.frei0r-1/lib && ln -sf " + build + "/frei0r/fractalume.so ~/.frei0r-1/lib/");
+    const auto linked =
+        asUser("mkdir -p ~/.frei0r-1/lib && ln -sf " + build + "/frei0r/fractalume.so ~/.frei0r-1/lib/");
     ASSERT_EQ(linked.exitStatus, 0) << linked.output;
 
     const std::string command = ffmpegCommand(folder);
