@@ -48,7 +48,7 @@ bool packageInstalled(const std::string& name) {
 
 std::string debInsideRoot() {
     const auto deb = package_tests::debianPackage();
-    const std::string inside = "/tmp/dist/" + deb.filename().string();
+    std::string inside = "/tmp/dist/" + deb.filename().string();
     std::filesystem::create_directories(outside("/tmp/dist"));
     std::filesystem::copy_file(deb, outside(inside), std::filesystem::copy_options::overwrite_existing);
     std::filesystem::permissions(outside(inside), std::filesystem::perms(0644));
@@ -82,8 +82,9 @@ void removePackage() {
 }
 
 std::string userFolder(const std::string& name) {
-    const std::string inside = "/home/user/" + name;
-    const auto made = asUser("rm -rf " + quoted(inside) + " && mkdir -p " + quoted(inside));
+    std::string inside = "/home/user/" + name;
+    const auto made =
+        asUser("rm -rf " + package_tests::quoted(inside) + " && mkdir -p " + package_tests::quoted(inside));
     EXPECT_EQ(made.exitStatus, 0) << made.output;
     return inside;
 }

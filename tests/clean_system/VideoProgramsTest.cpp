@@ -77,7 +77,7 @@ std::string gstCommand(const std::string& folder) {
 // Writes the card into a fresh folder of the user's and renders it there with the installed
 // command: the frames as RGB, what the programs are asked to write.
 std::string cardAndReference(const std::string& name, std::vector<std::uint8_t>& reference) {
-    const std::string folder = userFolder(name);
+    std::string folder = userFolder(name);
     tool_tests::writePng(host::makeTestCard(kWidth, kHeight), outside(folder + "/card.png").string());
     std::string command = "mkdir " + folder + "/reference && fractalume render -i " + folder + "/card.png -o " +
                           folder + "/reference/%03d.png --frames " + std::to_string(kFrames);

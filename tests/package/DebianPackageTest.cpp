@@ -133,12 +133,16 @@ TEST_F(DebianPackageTest, ManualPageAndReadmeSayWhatTheCommandAndTheFilterTake) 
     }
 }
 
-TEST(DebianPackageLintTest, LintianReportsNoErrorAndNoMissingManualPage) {
+TEST(DebianPackageLintTest, LintianReportsNoErrorNoMissingManualPageAndNoMissingHardening) {
     const auto lint = runShell("lintian --no-tag-display-limit " + quoted(debianPackage()));
     std::istringstream report(lint.output);
     for (std::string line; std::getline(report, line);)
         EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
     EXPECT_EQ(lint.output.find("no-manual-page"), std::string::npos) << lint.output;
+    // Debian's hardening, which the package's build asks for (lintian's informational tags).
+    const auto informational = runShell("lintian --tag-display-limit 0 -I " + quoted(debianPackage()));
+    for (const char* tag : {"hardening-no-bindnow", "hardening-no-relro", "hardening-no-fortify-functions"})
+        EXPECT_EQ(informational.output.find(tag), std::string::npos) << informational.output;
     EXPECT_EQ(lint.exitStatus, 0) << lint.output;
 }
 
