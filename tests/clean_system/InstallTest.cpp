@@ -162,6 +162,7 @@ TEST(InstallTest, EachFileIsWhereItsProgramLooks) {
     ASSERT_EQ(asRoot("rm -rf " + downloads + " && mkdir -p " + downloads + " && chmod 777 " + downloads).exitStatus, 0);
     for (const auto& row : lookedAtFolders()) {
         SCOPED_TRACE(row.file);
+        EXPECT_EQ(std::string(row.file).rfind(row.folder, 0), 0u) << row.file << " is not in " << row.folder;
         EXPECT_NE(("\n" + listed.output).find(std::string("\n") + row.file + "\n"), std::string::npos)
             << row.file << " is not in the package:\n"
             << listed.output;
