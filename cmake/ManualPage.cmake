@@ -1,7 +1,9 @@
 # The manual page fractalume(1), made at build time from the built command's own help by help2man
 # (tools/fractalume/manual/make-manual-page), so that it cannot drift from it; installed with the
-# command (component tool) in <mandir>/man1/.
-if(NOT UNIX OR APPLE OR CMAKE_CROSSCOMPILING OR NOT TARGET fractalume)
+# command (component tool) in <mandir>/man1/. Not in the sanitizer builds, which install nothing
+# (and whose command reports at exit what the sanitizers found).
+if(NOT UNIX OR APPLE OR CMAKE_CROSSCOMPILING OR NOT TARGET fractalume OR FRACTALUME_SANITIZE
+   OR FRACTALUME_SANITIZE_THREAD)
     return()
 endif()
 find_program(FRACTALUME_HELP2MAN help2man)
