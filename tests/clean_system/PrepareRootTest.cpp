@@ -15,9 +15,10 @@ TEST(PrepareRootTest, AnUnreachableMirrorFailsInOneLineAndCachesNothing) {
     test_support::ScratchFolder scratch;
     const std::string cache = scratch.path("cache");
     // Port 9 (discard) on this machine: nothing answers, so the mirror is unreachable at once.
-    const auto prepared = package_tests::runShell(
-        "FRACTALUME_CLEAN_SYSTEM_CACHE=" + quoted(cache) + " FRACTALUME_CLEAN_SYSTEM_MIRROR=http://127.0.0.1:9/debian " +
-        quoted(FRACTALUME_CLEAN_SYSTEM_PREPARE_ROOT) + " " + quoted(scratch.path("root")) + " 2>&1 >/dev/null");
+    const auto prepared = package_tests::runShell("FRACTALUME_CLEAN_SYSTEM_CACHE=" + quoted(cache) +
+                                                  " FRACTALUME_CLEAN_SYSTEM_MIRROR=http://127.0.0.1:9/debian " +
+                                                  quoted(FRACTALUME_CLEAN_SYSTEM_PREPARE_ROOT) + " " +
+                                                  quoted(scratch.path("root")) + " 2>&1 >/dev/null");
     EXPECT_NE(prepared.exitStatus, 0);
     std::string failures;
     std::string::size_type start = 0;

@@ -76,20 +76,21 @@ std::string gstCommand(const std::string& folder) {
 
 // Writes the card into a fresh folder of the user's and renders it there with the installed
 // command: the frames as RGB, what the programs are asked to write.
-std::string cardAndReference(const std::string& name, std::vector<std::uint8_t>& reference) {
-    std::string folder = userFolder(name);
-    tool_tests::writePng(host::makeTestCard(kWidth, kHeight), outside(folder + "/card.png").string());
+std::string cardAndReference(const std::string& name, std::vector<std::uint8_t>& reference,
+                             const Root& root = rootFolder()) {
+    std::string folder = userFolder(name, root);
+    tool_tests::writePng(host::makeTestCard(kWidth, kHeight), outside(folder + "/card.png", root).string());
     std::string command = "mkdir " + folder + "/reference && fractalume render -i " + folder + "/card.png -o " +
                           folder + "/reference/%03d.png --frames " + std::to_string(kFrames);
     for (const auto& setting : kSettings)
         command += " --set " + quoted(std::string(setting.name) + "=" + number(setting.value));
-    const auto rendered = asUser(command);
+    const auto rendered = asUser(command, root);
     EXPECT_EQ(rendered.exitStatus, 0) << rendered.output;
     reference.clear();
     for (int frame = 0; frame < kFrames && rendered.exitStatus == 0; ++frame) {
         char file[32];
         std::snprintf(file, sizeof file, "/reference/%03d.png", frame);
-        const auto image = tool_tests::loadPng(outside(folder + file).string());
+        const auto image = tool_tests::loadPng(outside(folder + file, root).string());
         for (std::size_t i = 0; i + 3 < image.bytes().size(); i += 4)
             reference.insert(reference.end(), image.bytes().begin() + static_cast<long>(i),
                              image.bytes().begin() + static_cast<long>(i) + 3);
@@ -137,6 +138,24 @@ INSTANTIATE_TEST_SUITE_P(Programs, InstalledProgramTest,
                          ::testing::Values(ProgramCase{"ffmpeg", ffmpegCommand}, ProgramCase{"melt", meltCommand},
                                            ProgramCase{"gstreamer", gstCommand}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The package and ffmpeg alone, each installed by name, as a user who wants the filter in ffmpeg
+// installs them: ffmpeg's own dependencies do not bring libEGL, so the package must.
+TEST(FfmpegAloneTest, FindsTheFilterAndDrawsWhatRenderDraws) {
+    const OwnRoot root("ffmpeg-alone");
+    ASSERT_EQ(root.failure(), "");
+    ASSERT_NO_FATAL_FAILURE(installPackage(root.path()));
+    const auto installed = aptGet("install ffmpeg", root.path());
+    ASSERT_EQ(installed.exitStatus, 0) << installed.output;
+    std::vector<std::uint8_t> reference;
+    const std::string folder = cardAndReference("ffmpeg-alone", reference, root.path());
+    ASSERT_FALSE(reference.empty());
+
+    const std::string command = ffmpegCommand(folder);
+    const auto ran = asUser(command, root.path());
+    ASSERT_EQ(ran.exitStatus, 0) << command << "\n" << ran.output;
+    EXPECT_EQ(firstDifference(package_tests::readFile(outside(folder + "/out.rgb", root.path())), reference), "");
+}
 
 // A user's own build of the module, linked into ~/.frei0r-1/lib/ (where ffmpeg and MLT look for
 // a user's filters), with the package's own filter gone. It needs the module to find its plugin
