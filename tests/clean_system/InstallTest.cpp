@@ -150,6 +150,7 @@ struct LookedAtFolder {
 const std::vector<LookedAtFolder>& lookedAtFolders() {
     static const std::vector<LookedAtFolder> rows = {
         {"/usr/lib/frei0r-1/fractalume.so", "frei0r-plugins", "/usr/lib/frei0r-1/"},
+        {"/usr/share/man/man1/fractalume.1.gz", "man-db", "/usr/share/man/man1/"},
     };
     return rows;
 }
