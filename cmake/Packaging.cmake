@@ -41,8 +41,23 @@ execute_process(COMMAND gzip -9nf ${fractalume_debian_dir}/changelog.Debian RESU
 if(NOT gzipped EQUAL 0)
     message(FATAL_ERROR "gzip failed on ${fractalume_debian_dir}/changelog.Debian")
 endif()
+# A short README: what the package holds, the frei0r filter's name and parameter order, and the
+# README's parameter table.
+execute_process(COMMAND ${PROJECT_SOURCE_DIR}/packaging/parameter-table ${PROJECT_SOURCE_DIR}/README.md
+                OUTPUT_VARIABLE PARAMETER_TABLE RESULT_VARIABLE tabled)
+if(NOT tabled EQUAL 0)
+    message(FATAL_ERROR "packaging/parameter-table failed on README.md")
+endif()
+string(REGEX REPLACE "\n$" "" PARAMETER_TABLE "${PARAMETER_TABLE}")
+set(VERSION ${PROJECT_VERSION})
+set(BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
+set(PLUGIN_DIR ${CMAKE_INSTALL_FULL_LIBDIR}/fractalume)
+set(FREI0R_DIR ${CMAKE_INSTALL_PREFIX}/lib/frei0r-1)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/README.deb.in ${fractalume_debian_dir}/README @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md
+                                                               ${PROJECT_SOURCE_DIR}/packaging/parameter-table)
 install(FILES ${fractalume_debian_dir}/copyright ${fractalume_debian_dir}/changelog.Debian.gz
-              ${PROJECT_SOURCE_DIR}/THIRD-PARTY.md
+              ${fractalume_debian_dir}/README ${PROJECT_SOURCE_DIR}/THIRD-PARTY.md
         DESTINATION ${fractalume_package_doc_dir} COMPONENT tool)
 
 set(CPACK_PACKAGE_NAME fractalume)
@@ -71,7 +86,8 @@ if(TARGET fractalume_frei0r)
     list(APPEND CPACK_COMPONENTS_ALL frei0r)
     string(APPEND CPACK_PACKAGE_DESCRIPTION "\n\n"
            "It also holds the effect as a frei0r filter module (fractalume.so), for\n"
-           "video programs that load frei0r filters, such as ffmpeg, melt and GStreamer.")
+           "video programs that load frei0r filters, such as ffmpeg, melt, GStreamer,\n"
+           "Kdenlive and Shotcut (with the descriptions those two editors list it by).")
 endif()
 # The OBS module: OBS brings libobs, so the module is not linked to it and the package does not
 # pull OBS in (obs/CMakeLists.txt).
@@ -89,8 +105,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${fractalume_debian_revision})
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The command draws in a headless EGL context, which libEGL loads at run time (so dpkg-shlibdeps
-# cannot see it): GLVND's libegl1, Mesa's EGL and Mesa's drivers, whose software renderer
+# The command and the frei0r module draw in a headless EGL context, which they open at run time
+# (so dpkg-shlibdeps cannot see it): GLVND's libegl1, Mesa's EGL and Mesa's drivers, whose software renderer
 # (llvmpipe) needs no GPU; without them no context can be had at all.
 # fractalume-x11 (the preview and --gl glx) is left out of the worked-out Depends: its X
 # libraries, and Xvfb for drawing without a display, are Recommends. Videos go through ffmpeg.

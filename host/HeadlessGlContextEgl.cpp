@@ -137,7 +137,7 @@ struct HeadlessGlContext::State {
 
 Expected<HeadlessGlContext> HeadlessGlContext::create(GlProfile profile) {
     if (gladLoaderLoadEGL(EGL_NO_DISPLAY) == 0)
-        return eglFailure("the system's libEGL cannot be loaded");
+        return eglFailure("the system's libEGL.so.1 cannot be loaded (on Debian or Ubuntu: apt-get install libegl1)");
     auto state = std::make_unique<State>();
     EglDisplay opened = openDisplay();
     if (opened.display == EGL_NO_DISPLAY)

@@ -1,7 +1,9 @@
 // The two archives as a person unpacks them: exactly the plugin and the three texts, the texts
-// filled in and the same in both, and the Linux plugin stripped and passing `fractalume check`.
+// filled in (each platform's README.txt its own, the Windows one with CRLF line endings, both
+// with the parameter table), and the Linux plugin stripped and passing `fractalume check`.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,26 +42,75 @@ TEST(ArchiveTest, TarballHoldsExactlyTheSoAndTheThreeTexts) {
     EXPECT_EQ(lines(listed.output), expected);
 }
 
-TEST(ArchiveTest, TextsAreFilledInAndTheSameInBoth) {
+// The parameter names in the plugin's order, as the README's table gives them.
+const std::vector<std::string> kParameterNames = {
+    "Lucy",        "Tile Shuffle", "Hue",         "Beat Pulse",  "Fly-Eye",     "Dir Blur",    "Blur Vibe", "Cell Spin",
+    "HBars Count", "HBars Level",  "HBars Speed", "VBars Count", "VBars Level", "VBars Speed", "Trails"};
+
+// Every parameter on a row of its own, after its index, in order.
+void expectParameterTable(const std::string& readme, const std::string& lineEnd) {
+    std::string::size_type at = 0;
+    for (std::size_t index = 0; index < kParameterNames.size(); ++index) {
+        char start[32];
+        std::snprintf(start, sizeof start, " %2zu  ", index);
+        const auto row = readme.find(lineEnd + start + kParameterNames[index] + " ", at);
+        ASSERT_NE(row, std::string::npos) << "no row for " << kParameterNames[index] << " in\n" << readme;
+        at = row + 1;
+    }
+}
+
+TEST(ArchiveTest, TextsAreFilledInAndLicencesTheSameInBoth) {
     ScratchFolder scratch;
     const auto unpacked =
         runShell("tar -xzf " + quoted(linuxArchive()) + " && unzip -q " + quoted(windowsArchive()), scratch.root());
     ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.output;
     const auto linuxFolder = scratch.root() / linuxArchiveName();
     const auto windowsFolder = scratch.root() / windowsArchiveName();
-    for (const char* text : {"README.txt", "LICENSE", "THIRD-PARTY.md"})
+    for (const char* text : {"LICENSE", "THIRD-PARTY.md"})
         EXPECT_EQ(readFile(linuxFolder / text), readFile(windowsFolder / text)) << text;
     EXPECT_EQ(readFile(linuxFolder / "LICENSE"), readFile(sourceRoot() / "LICENSE"));
 
+    for (const auto& folder : {linuxFolder, windowsFolder}) {
+        const std::string readme = readFile(folder / "README.txt");
+        SCOPED_TRACE(folder.filename().string());
+        EXPECT_EQ(readme.find('@'), std::string::npos) << "a placeholder left in README.txt:\n" << readme;
+        EXPECT_NE(readme.find("Fractalume " + version()), std::string::npos) << readme;
+        EXPECT_NE(readme.find("\"QIRV Fractalume\""), std::string::npos) << readme;
+    }
+
     const std::string readme = readFile(linuxFolder / "README.txt");
-    EXPECT_EQ(readme.find('@'), std::string::npos) << "a placeholder left in README.txt:\n" << readme;
-    EXPECT_NE(readme.find("Fractalume " + version()), std::string::npos) << readme;
+    EXPECT_EQ(readme.find('\r'), std::string::npos) << "the Linux README.txt has CR line endings";
+    EXPECT_NE(readme.find("Copy QIRVFractalume.so into"), std::string::npos) << readme;
+    EXPECT_EQ(readme.find(".dll"), std::string::npos) << "the Linux README.txt speaks of the DLL:\n" << readme;
+    expectParameterTable(readme, "\n");
     // The baseline it states is the one the .so's symbol versions ask for.
     const auto newest = runShell("objdump -T " + quoted((linuxFolder / "QIRVFractalume.so").string()) +
                                  " | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1");
     ASSERT_EQ(newest.exitStatus, 0) << newest.output;
     ASSERT_FALSE(lines(newest.output).empty());
     EXPECT_NE(readme.find("GLIBC " + lines(newest.output).front() + " or newer"), std::string::npos) << readme;
+}
+
+TEST(ArchiveTest, WindowsReadmeIsItsOwnWithCrlfLineEndings) {
+    ScratchFolder scratch;
+    const auto unpacked = runShell("unzip -q " + quoted(windowsArchive()), scratch.root());
+    ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.output;
+    const std::string readme = readFile(scratch.root() / windowsArchiveName() / "README.txt");
+    ASSERT_FALSE(readme.empty());
+    // Every line ends with CR LF, the last one too: Notepad and the like show it as it is written.
+    for (std::string::size_type at = readme.find('\n'); at != std::string::npos; at = readme.find('\n', at + 1))
+        ASSERT_TRUE(at > 0 && readme[at - 1] == '\r') << "a line without CR before byte " << at << ":\n" << readme;
+    EXPECT_EQ(readme.substr(readme.size() - 2), "\r\n");
+    EXPECT_EQ(readme.find("\r\r"), std::string::npos);
+
+    EXPECT_NE(readme.find("Copy QIRVFractalume.dll into your video mixer's FFGL plugin folder"), std::string::npos)
+        << readme;
+    EXPECT_NE(readme.find("preferences"), std::string::npos) << readme;
+    EXPECT_NE(readme.find("64-bit"), std::string::npos) << readme;
+    EXPECT_NE(readme.find("OpenGL 3.0"), std::string::npos) << readme;
+    for (const char* linuxOnly : {".so", "GLIBC"})
+        EXPECT_EQ(readme.find(linuxOnly), std::string::npos) << "the Windows README.txt speaks of " << linuxOnly;
+    expectParameterTable(readme, "\r\n");
 }
 
 TEST(ArchiveTest, TarballPluginIsStrippedAndPassesCheck) {

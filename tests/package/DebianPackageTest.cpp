@@ -2,6 +2,7 @@
 // control fields, the command run from there finding its own plugin, and lintian without errors.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -56,7 +57,8 @@ TEST_F(DebianPackageTest, EveryFileIsWhereItsListSaysAndNothingElse) {
     EXPECT_EQ(unpacked, listed);
     for (const char* expected :
          {"usr/bin/fractalume", kWindowSystemProgramInPackage, kPluginInPackage, "usr/share/doc/fractalume/copyright",
-          "usr/share/doc/fractalume/changelog.Debian.gz", "usr/share/doc/fractalume/THIRD-PARTY.md"})
+          "usr/share/doc/fractalume/changelog.Debian.gz", "usr/share/doc/fractalume/THIRD-PARTY.md",
+          "usr/share/doc/fractalume/README", "usr/share/man/man1/fractalume.1.gz"})
         EXPECT_EQ(listed.count(expected), 1u) << expected;
 }
 
@@ -128,11 +130,50 @@ TEST_F(DebianPackageTest, ObsModuleLiesWhereObsLooksAndDrawsWithThePackagedPlugi
 }
 #endif
 
-TEST(DebianPackageLintTest, LintianReportsNoError) {
+TEST_F(DebianPackageTest, ManualPageAndReadmeSayWhatTheCommandAndTheFilterTake) {
+    const auto page =
+        runShell("MANWIDTH=100 man -l " + quoted((tree() / "usr/share/man/man1/fractalume.1.gz").string()));
+    ASSERT_EQ(page.exitStatus, 0) << page.output;
+    EXPECT_NE(page.output.find("fractalume - render, preview and check FFGL 2 effect plugins"), std::string::npos)
+        << page.output;
+    // A section per subcommand, from its own help.
+    for (const char* subcommand : {"info", "render", "sheet", "preview", "check"})
+        EXPECT_NE(page.output.find(std::string("Usage: fractalume ") + subcommand + " [OPTIONS]"), std::string::npos)
+            << subcommand << " missing in\n"
+            << page.output;
+    EXPECT_NE(page.output.find("--animate NAME=FROM:TO"), std::string::npos) << page.output;
+
+    const std::string readme = readFile(tree() / "usr/share/doc/fractalume/README");
+    EXPECT_EQ(readme.find('@'), std::string::npos) << "a placeholder left in README:\n" << readme;
+    EXPECT_NE(readme.find("Fractalume " + version()), std::string::npos) << readme;
+    EXPECT_NE(readme.find("frei0r=fractalume"), std::string::npos) << readme;
+    EXPECT_NE(readme.find("frei0r.fractalume"), std::string::npos) << readme;
+    EXPECT_NE(readme.find("frei0r-filter-fractalume"), std::string::npos) << readme;
+    EXPECT_NE(readme.find("/usr/lib/frei0r-1/fractalume.so"), std::string::npos) << readme;
+    EXPECT_NE(readme.find(std::string("/") + kPluginInPackage), std::string::npos) << readme;
+    // The parameters in order, each at its index.
+    const char* const names[] = {"Lucy",        "Tile Shuffle", "Hue",         "Beat Pulse",  "Fly-Eye",
+                                 "Dir Blur",    "Blur Vibe",    "Cell Spin",   "HBars Count", "HBars Level",
+                                 "HBars Speed", "VBars Count",  "VBars Level", "VBars Speed", "Trails"};
+    std::string::size_type at = 0;
+    for (int index = 0; index < 15; ++index) {
+        char start[32];
+        std::snprintf(start, sizeof start, "\n %2d  ", index);
+        at = readme.find(start + std::string(names[index]) + " ", at);
+        ASSERT_NE(at, std::string::npos) << "no row " << index << " (" << names[index] << ") in\n" << readme;
+    }
+}
+
+TEST(DebianPackageLintTest, LintianReportsNoErrorNoMissingManualPageAndNoMissingHardening) {
     const auto lint = runShell("lintian --no-tag-display-limit " + quoted(debianPackage()));
     std::istringstream report(lint.output);
     for (std::string line; std::getline(report, line);)
         EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+    EXPECT_EQ(lint.output.find("no-manual-page"), std::string::npos) << lint.output;
+    // Debian's hardening, which the package's build asks for (lintian's informational tags).
+    const auto informational = runShell("lintian --tag-display-limit 0 -I " + quoted(debianPackage()));
+    for (const char* tag : {"hardening-no-bindnow", "hardening-no-relro", "hardening-no-fortify-functions"})
+        EXPECT_EQ(informational.output.find(tag), std::string::npos) << informational.output;
     EXPECT_EQ(lint.exitStatus, 0) << lint.output;
 }
 
