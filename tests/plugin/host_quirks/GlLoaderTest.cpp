@@ -1,11 +1,15 @@
 // The plugin resolves its GL entry points at the first FF_INSTANTIATEGL of the process. A host
 // that sends it with no context current gets FF_FAIL with the reason in its log, and the next
 // instantiation with a context current loads them; hosts that instantiate on several threads at
-// once, each with its own context, all wait for the one load and all get an instance.
+// once, each with its own context, all wait for the one load and all get an instance; a host whose
+// log function makes its context current and instantiates again, from within that function, gets
+// its instance.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +20,7 @@
 #include "host/GlContext.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
+#include "tests/plugin/host_quirks/ChildRun.h"
 #include "tests/plugin/host_quirks/QuirkRig.h"
 #include "tests/plugin/host_quirks/RunTogether.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -67,6 +72,54 @@ TEST_F(GlLoaderRetryTest, FirstInstantiationWithNoContextSaysWhyAndTheNextWithOn
 
     auto second = host::PluginInstance::create(library(), viewport);
     EXPECT_TRUE(second.ok()) << "later instantiations keep working";
+}
+
+// The host of that test, from inside its log function: told there was no context, it makes its
+// own current and sends FF_INSTANTIATEGL again before returning.
+struct RetryingHost {
+    const host::PluginLibrary* library = nullptr;
+    host::GlContext* context = nullptr;
+    FFGLViewportStruct viewport{0, 0, kSize, kSize};
+    int linesSeen = 0;
+    FFMixed retried{};
+};
+RetryingHost retryingHost;
+
+void instantiateAgainWithTheContextCurrent(const char* line) {
+    ++retryingHost.linesSeen;
+    if (std::strstr(line, "no OpenGL context current") == nullptr || retryingHost.linesSeen > 1)
+        return;
+    if (!retryingHost.context->makeCurrent())
+        childFails("the host cannot make its context current");
+    childNotes("retrying FF_INSTANTIATEGL from the log function");
+    retryingHost.retried = retryingHost.library->callWithPointer(FF_INSTANTIATEGL, &retryingHost.viewport);
+    childNotes("the retry returned");
+}
+
+void instantiateFromTheLogFunction() {
+    const test_support::ScopedProgramPath singleProgram("single");
+    auto session = test_support::PluginSession::open();
+    if (!session.ok())
+        childFails(session.error());
+    retryingHost.library = &session.value().plugin();
+    retryingHost.context = &session.value().context();
+    retryingHost.library->setLogCallback(instantiateAgainWithTheContextCurrent);
+    if (!host::releaseCurrentGlContext())
+        childFails("cannot release the context");
+    const FFMixed first = retryingHost.library->callWithPointer(FF_INSTANTIATEGL, &retryingHost.viewport);
+    if (first.UIntValue != FF_FAIL)
+        childFails("FF_INSTANTIATEGL with no context current did not answer FF_FAIL");
+    if (retryingHost.linesSeen != 1)
+        childFails("the refusal logged " + std::to_string(retryingHost.linesSeen) + " lines, not one");
+    const FFInstanceID made = retryingHost.retried.PointerValue;
+    if (retryingHost.retried.UIntValue == FF_FAIL || made == nullptr)
+        childFails("the retry from the log function was refused");
+    if (retryingHost.library->callWithPointer(FF_DEINSTANTIATEGL, nullptr, made).UIntValue != FF_SUCCESS)
+        childFails("the retried instance could not be deinstantiated");
+}
+
+TEST(GlLoaderLogTest, LogFunctionThatInstantiatesAgainGetsItsInstance) {
+    EXPECT_TRUE(childRunsToItsEnd(std::chrono::seconds(30), instantiateFromTheLogFunction));
 }
 
 // Each round loads the library afresh, so every round's instantiations are its first.
