@@ -61,7 +61,8 @@ bool textsAsAtLoad(const CachedTexts& cached) {
            std::strcmp(cached.names[4], "Fly-Eye") == 0;
 }
 
-// The state the late exit handler and the host's threads share.
+// The state the late exit handler and the host's threads share. Never destroyed: the host's
+// threads read it through the exit.
 struct ExitingHost {
     const host::PluginLibrary* library = nullptr;
     CachedTexts cached;
@@ -71,7 +72,7 @@ struct ExitingHost {
     std::atomic<long> wrongReads{0};
     std::string lateAnswers;
 };
-ExitingHost exiting;
+ExitingHost& exiting = *new ExitingHost;
 
 // The requests a host's scanning thread sends once the plugin's exit handlers have run.
 void sendLateRequests() {
@@ -176,11 +177,16 @@ void exitFromASignalHandlerDuringARequest(unsigned seed) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGUSR1, &action, nullptr);
     const pthread_t requester = pthread_self();
+    static std::atomic<bool> detached{false};
     std::thread([requester, seed] {
+        // Only once it is detached: the exit must find no thread waiting to be joined.
+        while (!detached.load())
+            std::this_thread::yield();
         std::mt19937 random(seed);
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(200, 5000)(random)));
         pthread_kill(requester, SIGUSR1);
     }).detach();
+    detached.store(true);
     const SetBeatinfoStruct beat{120.0f, 0.5f};
     for (;;) {
         library.callWithUInt(FF_GETPARAMETERDISPLAY, kHue, instance.handle());

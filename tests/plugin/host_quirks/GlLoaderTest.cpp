@@ -20,6 +20,7 @@
 #include "host/GlContext.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
+#include "host/TextureTransfer.h"
 #include "tests/plugin/host_quirks/ChildRun.h"
 #include "tests/plugin/host_quirks/QuirkRig.h"
 #include "tests/plugin/host_quirks/RunTogether.h"
@@ -156,6 +157,57 @@ TEST(GlLoaderThreadsTest, FirstInstantiationsOnFourThreadsAtOnceAllSucceed) {
     }
     EXPECT_TRUE(takeLogLines().empty());
     ASSERT_TRUE(contexts.front().makeCurrent());
+}
+
+// Hosts that drive each output from a thread of its own instantiate on those threads at once. On a
+// software renderer that is the path of the specialised programs, which llvmpipe's JIT compiles
+// on both threads together (the ThreadSanitizer pass runs this one on that path for that reason).
+// Each instance draws what an instance made alone draws.
+host::Image drawOneFrame(const host::PluginLibrary& library, const host::Image& picture) {
+    auto instance = host::PluginInstance::create(library, host::PixelRect{0, 0, kSize, kSize});
+    if (!instance.ok()) {
+        ADD_FAILURE() << instance.error();
+        return {};
+    }
+    auto input = host::uploadImage(picture);
+    auto output = host::Framebuffer::create(kSize, kSize);
+    if (!input.ok() || !output.ok()) {
+        ADD_FAILURE() << "no input texture or framebuffer";
+        return {};
+    }
+    EXPECT_EQ(instance.value().setParameter(kHue, 0.25f), FF_SUCCESS);
+    EXPECT_EQ(instance.value().processFrame(input.value(), output.value()), FF_SUCCESS);
+    return host::readFramebuffer(output.value());
+}
+
+TEST(GlLoaderThreadsTest, TwoInstancesMadeAtOnceDrawAsOneMadeAlone) {
+    constexpr int kThreads = 2;
+    std::vector<host::GlContext> contexts;
+    for (int index = 0; index < kThreads; ++index) {
+        host::GlContextOptions options;
+        options.profile = test_support::sessionProfile();
+        auto context = host::GlContext::create(options);
+        ASSERT_TRUE(context.ok()) << context.error();
+        contexts.push_back(std::move(context.value()));
+    }
+    auto library = host::PluginLibrary::open(test_support::builtPluginPath());
+    ASSERT_TRUE(library.ok()) << library.error();
+    const host::Image picture = test_support::makePattern(kSize, kSize);
+    // The first compiles of the process are the two threads' (the driver's own first-use set-up
+    // among them), so the instance made alone comes after.
+    ASSERT_TRUE(host::releaseCurrentGlContext());
+    std::vector<host::Image> drawn(kThreads);
+    runTogether(kThreads, [&](int index) {
+        if (!contexts[index].makeCurrent())
+            return;
+        drawn[index] = drawOneFrame(library.value(), picture);
+        host::releaseCurrentGlContext();
+    });
+    ASSERT_TRUE(contexts.front().makeCurrent());
+    const host::Image alone = drawOneFrame(library.value(), picture);
+    for (int index = 0; index < kThreads; ++index)
+        EXPECT_TRUE(test_support::probeSamePicture(alone, drawn[index], test_support::kExactChannels))
+            << "thread " << index;
 }
 
 }  // namespace
