@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 namespace fractalume::foundation {
 
@@ -17,16 +16,15 @@ public:
     BoundaryPages(const BoundaryPages&) = delete;
     BoundaryPages& operator=(const BoundaryPages&) = delete;
 
-    bool ok() const { return boundary_ != 0; }
-    // The boundary's address: its low 32 bits are zero.
-    std::uintptr_t boundary() const { return boundary_; }
-    // Bytes usable on each side of the boundary.
-    std::size_t reach() const { return page_; }
+    bool ok() const { return boundary_ != nullptr; }
+    // The address `offset` bytes from the boundary (whose low 32 bits are zero); usable within
+    // one page either side of it.
+    void* at(std::ptrdiff_t offset) const { return boundary_ + offset; }
 
 private:
-    void* reservation_ = nullptr;
+    char* reservation_ = nullptr;
     std::size_t reservationSize_ = 0;
-    std::uintptr_t boundary_ = 0;
+    char* boundary_ = nullptr;
     std::size_t page_ = 0;
 };
 

@@ -1,6 +1,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 #include "tests/plugin/foundation/BoundaryPages.h"
 
 namespace fractalume::foundation {
@@ -17,12 +19,12 @@ BoundaryPages::BoundaryPages() : page_(static_cast<std::size_t>(sysconf(_SC_PAGE
     if (reserved == MAP_FAILED)
         return;
     const auto start = reinterpret_cast<std::uintptr_t>(reserved);
-    const std::uintptr_t boundary = (start + page_ + kFourGiB - 1) & ~(kFourGiB - 1);
-    if (mprotect(reinterpret_cast<void*>(boundary - page_), 2 * page_, PROT_READ | PROT_WRITE) != 0) {
+    char* const boundary = static_cast<char*>(reserved) + (((start + page_ + kFourGiB - 1) & ~(kFourGiB - 1)) - start);
+    if (mprotect(boundary - page_, 2 * page_, PROT_READ | PROT_WRITE) != 0) {
         munmap(reserved, size);
         return;
     }
-    reservation_ = reserved;
+    reservation_ = static_cast<char*>(reserved);
     reservationSize_ = size;
     boundary_ = boundary;
 }

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdint>
+
 #include "tests/plugin/foundation/BoundaryPages.h"
 
 namespace fractalume::foundation {
@@ -19,12 +21,12 @@ BoundaryPages::BoundaryPages() {
     if (reserved == nullptr)
         return;
     const auto start = reinterpret_cast<std::uintptr_t>(reserved);
-    const std::uintptr_t boundary = (start + page_ + kFourGiB - 1) & ~(kFourGiB - 1);
-    if (VirtualAlloc(reinterpret_cast<void*>(boundary - page_), 2 * page_, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
+    char* const boundary = static_cast<char*>(reserved) + (((start + page_ + kFourGiB - 1) & ~(kFourGiB - 1)) - start);
+    if (VirtualAlloc(boundary - page_, 2 * page_, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
         VirtualFree(reserved, 0, MEM_RELEASE);
         return;
     }
-    reservation_ = reserved;
+    reservation_ = static_cast<char*>(reserved);
     reservationSize_ = size;
     boundary_ = boundary;
 }

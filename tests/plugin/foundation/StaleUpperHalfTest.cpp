@@ -139,7 +139,7 @@ TEST_P(RecordNearA4GiBBoundaryTest, IsAnsweredUnlessItBeginsWithinTheParameterCo
         if (placement.offset % static_cast<std::ptrdiff_t>(PlacedRecord::alignmentFor(code)) != 0)
             continue;
         SCOPED_TRACE("record at boundary " + std::to_string(placement.offset));
-        void* where = reinterpret_cast<void*>(pages.boundary() + placement.offset);
+        void* where = pages.at(placement.offset);
         const PlacedRecord record(code, where);
         const FFMixed answer = requestWith(code, where);
         if (placement.answered) {
