@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if FRACTALUME_UNDER_ADDRESS_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace fractalume::quirks {
 namespace {
 
@@ -58,6 +62,13 @@ void childNotes(const std::string& line) {
     if (child == 0) {
         close(pipeEnds[0]);
         reportFd = pipeEnds[1];
+#if FRACTALUME_UNDER_ADDRESS_SANITIZER
+        // The child ends with everything live (a GL context and display, threads in the middle
+        // of calls), which the leak check at its exit counts as lost: Mesa's GLX blocks are freed
+        // from under it as libGLX ends. What is checked here is how it ends; the host replay and
+        // every session that closes are leak-checked as they end.
+        __lsan_disable();
+#endif
         scenario();
         std::exit(0);
     }

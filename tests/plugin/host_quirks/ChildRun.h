@@ -14,7 +14,7 @@ namespace fractalume::quirks {
 // Forks, runs scenario in the child and waits at most `limit` for the child to end (it is killed
 // if it has not). Succeeds when the child exits with status 0 without having called childFails:
 // by returning from scenario, or by exit(0) from wherever the scenario calls it. The child's
-// stderr is the test's.
+// stderr is the test's; under AddressSanitizer it makes no leak check (see ChildRun.cpp).
 ::testing::AssertionResult childRunsToItsEnd(std::chrono::milliseconds limit, const std::function<void()>& scenario);
 
 // In the child: ends it at once with status 1, and `why` as the reason the parent reports.
