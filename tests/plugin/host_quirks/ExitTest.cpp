@@ -139,8 +139,9 @@ void exitWhileHostThreadsCall(bool withInstance) {
     if (!textsAsAtLoad(exiting.cached))
         childFails("the texts were wrong already at load");
     if (withInstance) {
-        // Left live at exit, as a host that quits with its outputs open leaves it.
-        static auto instance = session.value().makeInstance(host::PixelRect{0, 0, kSize, kSize});
+        // Left live at exit, as a host that quits with its outputs open leaves it: never
+        // destroyed, so no exit handler deinstantiates it first.
+        new host::PluginInstance(session.value().makeInstance(host::PixelRect{0, 0, kSize, kSize}));
     }
     std::thread(sendLateRequests).detach();
     std::thread(readCachedTextsForever).detach();
