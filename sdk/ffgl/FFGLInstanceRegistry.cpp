@@ -1,6 +1,8 @@
 #include "sdk/ffgl/FFGLInstanceRegistry.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -12,6 +14,8 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::vector<CFFGLPlugin*> live;
+    // live.size(), kept beside it for the readers that must never wait for the lock.
+    std::atomic<std::size_t> liveCount{0};
 };
 
 // Built in place at first use and never destroyed (see the header). Its storage goes with the
@@ -33,6 +37,7 @@ void RegisterInstance(CFFGLPlugin* instance) {
     Registry& instances = registry();
     std::lock_guard<std::mutex> lock(instances.mutex);
     instances.live.push_back(instance);
+    instances.liveCount.store(instances.live.size());
 }
 
 CFFGLPlugin* FindInstance(FFInstanceID handle) {
@@ -51,6 +56,7 @@ CFFGLPlugin* UnregisterInstance(FFInstanceID handle) {
     }
     CFFGLPlugin* instance = *found;
     instances.live.erase(found);
+    instances.liveCount.store(instances.live.size());
     if (instances.live.empty()) {
         std::vector<CFFGLPlugin*>().swap(instances.live);
     }
@@ -58,9 +64,7 @@ CFFGLPlugin* UnregisterInstance(FFInstanceID handle) {
 }
 
 bool AnyInstanceLive() {
-    Registry& instances = registry();
-    std::lock_guard<std::mutex> lock(instances.mutex);
-    return !instances.live.empty();
+    return registry().liveCount.load() != 0;
 }
 
 LiveInstanceLock::LiveInstanceLock(FFInstanceID handle) : instance_(nullptr) {

@@ -23,7 +23,8 @@ CFFGLPlugin* FindInstance(FFInstanceID handle);
 // another thread holds the instance through a LiveInstanceLock.
 CFFGLPlugin* UnregisterInstance(FFInstanceID handle);
 
-// Whether any instance is live.
+// Whether any instance is live. Never waits for the registry's lock, which the thread asking may
+// itself hold: exit run from a signal handler that interrupted a request asks it on the way out.
 bool AnyInstanceLive();
 
 // The live instance behind a handle, held for as long as this object lives: no thread can remove

@@ -35,12 +35,7 @@ void logLoadFailure() {
     LogToHost(line);
 }
 
-}  // namespace
-
-bool EnsureGLLoaded() {
-    if (loaded.load(std::memory_order_acquire)) {
-        return true;
-    }
+bool loadUnderLock() {
     std::lock_guard<std::mutex> lock(loaderMutex);
     if (loaded.load(std::memory_order_relaxed)) {
         return true;
@@ -48,9 +43,23 @@ bool EnsureGLLoaded() {
     // glad reads the version of the current context and resolves every entry point up to it;
     // with no context current there is no version, and it answers 0.
     if (gladLoadGL(FFGLGetProcAddress) == 0) {
-        logLoadFailure();
         return false;
     }
     loaded.store(true, std::memory_order_release);
     return true;
+}
+
+}  // namespace
+
+bool EnsureGLLoaded() {
+    if (loaded.load(std::memory_order_acquire)) {
+        return true;
+    }
+    if (loadUnderLock()) {
+        return true;
+    }
+    // Said with the lock released: a host's log function may call straight back into the plugin
+    // (an FF_INSTANTIATEGL retried once it has made its context current).
+    logLoadFailure();
+    return false;
 }

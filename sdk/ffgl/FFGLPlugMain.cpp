@@ -9,6 +9,7 @@
 #include "sdk/ffgl/FFGLAnswers.h"
 #include "sdk/ffgl/FFGLExports.h"
 #include "sdk/ffgl/FFGLInstanceRegistry.h"
+#include "sdk/ffgl/FFGLPlugin.h"
 #include "sdk/ffgl/FFGLPrototype.h"
 #include "sdk/ffgl/FFGLRequests.h"
 
@@ -28,7 +29,9 @@ enum class Target {
 
 // What the input value carries. A Pointer input is the address of a record; plugMain refuses an
 // implausible one (null, or a small number such as an index) before the handler sees it.
-enum class Input { Value, Pointer };
+// A ParameterRecord is the address of a record that begins with a parameter number, for a code
+// that some hosts send the bare parameter index instead: see looksLikeBareIndex.
+enum class Input { Value, Pointer, ParameterRecord };
 
 // How the request's refusal reads to the host: FF_FAIL, or null for codes that answer an address.
 enum class Refusal { Fail, Null };
@@ -73,13 +76,13 @@ constexpr Route kRoutes[] = {
     {FF_SET_BEATINFO, T::Instance, I::Pointer, R::Fail, rq::SetBeatInfo},
     {FF_SET_HOSTINFO, T::Instance, I::Pointer, R::Fail, rq::SetHostInfo},
     {FF_SET_SAMPLERATE, T::Instance, I::Value, R::Fail, rq::SetSampleRate},
-    {FF_GET_RANGE, T::Prototype, I::Pointer, R::Fail, rq::GetRange},
+    {FF_GET_RANGE, T::Prototype, I::ParameterRecord, R::Fail, rq::GetRange},
     {FF_GET_NUM_FILE_PARAMETER_EXTENSIONS, T::Prototype, I::Value, R::Fail, rq::CountOfNone},
     {FF_GET_PARAMETER_VISIBILITY, T::Prototype, I::Value, R::Fail, rq::GetParameterVisibility},
     {FF_GET_NUM_ELEMENT_SEPARATORS, T::Prototype, I::Value, R::Fail, rq::CountOfNone},
     {FF_ENABLE_PLUGIN_CAP, T::Prototype, I::Value, R::Fail, rq::EnablePluginCap},
-    {FF_GET_PARAM_GROUP, T::Prototype, I::Pointer, R::Fail, rq::GetParamGroup},
-    {FF_GET_PARAM_DISPLAY_NAME, T::Prototype, I::Pointer, R::Fail, rq::GetParamDisplayName},
+    {FF_GET_PARAM_GROUP, T::Prototype, I::ParameterRecord, R::Fail, rq::GetParamGroup},
+    {FF_GET_PARAM_DISPLAY_NAME, T::Prototype, I::ParameterRecord, R::Fail, rq::GetParamDisplayName},
 };
 
 constexpr FFUInt32 kCodeLimit = 64;
@@ -108,13 +111,35 @@ constexpr bool eachCodeRoutedOnce() {
 }
 static_assert(eachCodeRoutedOnce(), "every code below kCodeLimit has at most one row");
 
+constexpr bool parameterRecordsGoToThePrototype() {
+    for (const Route& route : kRoutes) {
+        if (route.input == Input::ParameterRecord && route.target != Target::Prototype) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(parameterRecordsGoToThePrototype(), "the bare-index check needs the prototype's parameter count");
+
+// A host that sends the bare index writes only the low 32 bits of the union, and a host built
+// without optimisation leaves whatever was there in the upper half (0x555500000000 | index was
+// seen): far above the lowest 64 KiB, so only this tells it from an address. A real record whose
+// address has a valid index in its low 32 bits would begin less than one parameter count of bytes
+// past a 4 GiB boundary; such a record is refused too, unread, and the host goes without the
+// range, group or display name of that one request, which all have defaults on the host's side.
+// Reading the bare index as an address would crash the host instead.
+bool looksLikeBareIndex(FFMixed input, const CFFGLPlugin& prototype) {
+    const auto lowHalf = static_cast<FFUInt32>(reinterpret_cast<std::uintptr_t>(input.PointerValue));
+    return prototype.HasParam(lowHalf);
+}
+
 FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID handle) {
     if (code >= kCodeLimit || kRouteIndex[code] == kNoRoute) {
         return kFail;
     }
     const Route& route = kRoutes[kRouteIndex[code]];
     const FFMixed refusal = route.refusal == Refusal::Null ? kNull : kFail;
-    if (route.input == Input::Pointer && !IsPlausibleAddress(input.PointerValue)) {
+    if (route.input != Input::Value && !IsPlausibleAddress(input.PointerValue)) {
         return refusal;
     }
     FFGLRequest request{input, handle, nullptr, nullptr};
@@ -123,7 +148,11 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID handle) {
         return route.handle(request);
     case Target::Prototype:
         request.prototype = AcquirePrototype();
-        return request.prototype != nullptr ? route.handle(request) : refusal;
+        if (request.prototype == nullptr ||
+            (route.input == Input::ParameterRecord && looksLikeBareIndex(input, *request.prototype))) {
+            return refusal;
+        }
+        return route.handle(request);
     case Target::Instance: {
         const LiveInstanceLock live(handle);
         request.instance = live.instance();
@@ -141,6 +170,7 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID handle) {
 FFGL_EXPORT FFMixed FFGL_CALL plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID) {
     // Nothing may unwind into the host, which is usually not C++ or not built with our runtime.
     try {
+        const RequestInProgress inProgress;
         return dispatch(functionCode, inputValue, instanceID);
     } catch (...) {
         return kFail;

@@ -1,6 +1,7 @@
 #include "sdk/ffgl/FFGLPluginInfo.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 const CFFGLPluginInfo* currentPluginInfo = nullptr;
@@ -26,13 +27,7 @@ CFFGLPluginInfo::CFFGLPluginInfo(FPCREATEINSTANCEGL createInstance, const char* 
                                  FFUInt32 pluginMinorVersion, FFUInt32 pluginType, const char* description,
                                  const char* about, FFUInt32 extendedDataSize, const void* extendedDataBlock,
                                  FPDEVINITIALISE initialise, FPDEVDEINITIALISE deinitialise)
-    : createInstance(createInstance),
-      initialise(initialise),
-      deinitialise(deinitialise),
-      info(),
-      extendedInfo(),
-      description(description != nullptr ? description : ""),
-      about(about != nullptr ? about : "") {
+    : createInstance(createInstance), initialise(initialise), deinitialise(deinitialise), info(), extendedInfo() {
     info.APIMajorVersion = apiMajorVersion;
     info.APIMinorVersion = apiMinorVersion;
     copyFixedField(info.PluginUniqueID, sizeof(info.PluginUniqueID), uniqueID);
@@ -41,19 +36,16 @@ CFFGLPluginInfo::CFFGLPluginInfo(FPCREATEINSTANCEGL createInstance, const char* 
 
     extendedInfo.PluginMajorVersion = pluginMajorVersion;
     extendedInfo.PluginMinorVersion = pluginMinorVersion;
-    extendedInfo.Description = this->description.c_str();
-    extendedInfo.About = this->about.c_str();
+    extendedInfo.Description = description != nullptr ? description : "";
+    extendedInfo.About = about != nullptr ? about : "";
     extendedInfo.FreeFrameExtendedDataSize = extendedDataSize;
     extendedInfo.FreeFrameExtendedDataBlock = const_cast<void*>(extendedDataBlock);
 
     currentPluginInfo = this;
 }
 
-CFFGLPluginInfo::~CFFGLPluginInfo() {
-    if (currentPluginInfo == this) {
-        currentPluginInfo = nullptr;
-    }
-}
+static_assert(std::is_trivially_destructible_v<CFFGLPluginInfo>,
+              "exit must leave the record and its texts to the threads that still read them");
 
 const CFFGLPluginInfo* CFFGLPluginInfo::Current() {
     return currentPluginInfo;

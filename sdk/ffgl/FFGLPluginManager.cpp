@@ -6,7 +6,7 @@ CFFGLPluginManager::CFFGLPluginManager() = default;
 CFFGLPluginManager::~CFFGLPluginManager() = default;
 
 const char* CFFGLPluginManager::GetParamName(FFUInt32 index) const {
-    return HasParam(index) ? params[index].name.c_str() : nullptr;
+    return HasParam(index) ? params[index].name : nullptr;
 }
 
 FFUInt32 CFFGLPluginManager::GetParamType(FFUInt32 index) const {
@@ -18,7 +18,7 @@ float CFFGLPluginManager::GetParamDefaultFloat(FFUInt32 index) const {
 }
 
 const char* CFFGLPluginManager::GetParamDefaultText(FFUInt32 index) const {
-    return HasParam(index) ? params[index].defaultText.c_str() : nullptr;
+    return HasParam(index) ? params[index].defaultText : nullptr;
 }
 
 RangeStruct CFFGLPluginManager::GetParamRange(FFUInt32 /*index*/) const {
@@ -37,7 +37,7 @@ void CFFGLPluginManager::SetParamInfo(FFUInt32 index, const char* name, FFUInt32
     param.name = name != nullptr ? name : "";
     param.type = type;
     param.defaultValue = type == FF_TYPE_STANDARD ? std::clamp(defaultValue, 0.0f, 1.0f) : defaultValue;
-    param.defaultText.clear();
+    param.defaultText = "";
 }
 
 void CFFGLPluginManager::SetParamInfo(FFUInt32 index, const char* name, FFUInt32 type, const char* defaultText) {

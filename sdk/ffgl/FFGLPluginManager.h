@@ -2,7 +2,6 @@
 // list and the minimum and maximum number of video inputs.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "sdk/ffgl/FFGL.h"
@@ -31,15 +30,19 @@ protected:
     void SetMaxInputs(FFUInt32 count) { maxInputs = count; }
     // Declares parameter `index`; indices are expected in ascending order from 0. A standard
     // parameter's default is kept within 0 to 1. May throw std::bad_alloc.
+    // The name and the default text are kept as given, not copied, and handed to hosts as they
+    // are: hosts keep those addresses for as long as the library is loaded, past the prototype
+    // that answered them and through the process's exit, so they must live as long as the
+    // library (string literals, or a table of them).
     void SetParamInfo(FFUInt32 index, const char* name, FFUInt32 type, float defaultValue);
     void SetParamInfo(FFUInt32 index, const char* name, FFUInt32 type, const char* defaultText);
 
 private:
     struct ParamInfo {
-        std::string name;
+        const char* name = "";
         FFUInt32 type = FF_TYPE_STANDARD;
         float defaultValue = 0.0f;
-        std::string defaultText;
+        const char* defaultText = "";
     };
     ParamInfo& slotFor(FFUInt32 index);
 

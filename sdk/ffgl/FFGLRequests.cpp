@@ -144,6 +144,9 @@ FFMixed GetPluginCaps(const FFGLRequest& request) {
 
 FFMixed InitialiseV2(const FFGLRequest& /*request*/) {
     const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
+    if (info == nullptr) {
+        return kFail;
+    }
     return info->GetInitialise() != nullptr ? fromResult(info->GetInitialise()()) : kSuccess;
 }
 

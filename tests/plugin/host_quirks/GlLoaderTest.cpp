@@ -1,11 +1,15 @@
 // The plugin resolves its GL entry points at the first FF_INSTANTIATEGL of the process. A host
 // that sends it with no context current gets FF_FAIL with the reason in its log, and the next
 // instantiation with a context current loads them; hosts that instantiate on several threads at
-// once, each with its own context, all wait for the one load and all get an instance.
+// once, each with its own context, all wait for the one load and all get an instance; a host whose
+// log function makes its context current and instantiates again, from within that function, gets
+// its instance.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +20,8 @@
 #include "host/GlContext.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
+#include "host/TextureTransfer.h"
+#include "tests/plugin/host_quirks/ChildRun.h"
 #include "tests/plugin/host_quirks/QuirkRig.h"
 #include "tests/plugin/host_quirks/RunTogether.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -69,6 +75,54 @@ TEST_F(GlLoaderRetryTest, FirstInstantiationWithNoContextSaysWhyAndTheNextWithOn
     EXPECT_TRUE(second.ok()) << "later instantiations keep working";
 }
 
+// The host of that test, from inside its log function: told there was no context, it makes its
+// own current and sends FF_INSTANTIATEGL again before returning.
+struct RetryingHost {
+    const host::PluginLibrary* library = nullptr;
+    host::GlContext* context = nullptr;
+    FFGLViewportStruct viewport{0, 0, kSize, kSize};
+    int linesSeen = 0;
+    FFMixed retried{};
+};
+RetryingHost retryingHost;
+
+void instantiateAgainWithTheContextCurrent(const char* line) {
+    ++retryingHost.linesSeen;
+    if (std::strstr(line, "no OpenGL context current") == nullptr || retryingHost.linesSeen > 1)
+        return;
+    if (!retryingHost.context->makeCurrent())
+        childFails("the host cannot make its context current");
+    childNotes("retrying FF_INSTANTIATEGL from the log function");
+    retryingHost.retried = retryingHost.library->callWithPointer(FF_INSTANTIATEGL, &retryingHost.viewport);
+    childNotes("the retry returned");
+}
+
+void instantiateFromTheLogFunction() {
+    const test_support::ScopedProgramPath singleProgram("single");
+    auto session = test_support::PluginSession::open();
+    if (!session.ok())
+        childFails(session.error());
+    retryingHost.library = &session.value().plugin();
+    retryingHost.context = &session.value().context();
+    retryingHost.library->setLogCallback(instantiateAgainWithTheContextCurrent);
+    if (!host::releaseCurrentGlContext())
+        childFails("cannot release the context");
+    const FFMixed first = retryingHost.library->callWithPointer(FF_INSTANTIATEGL, &retryingHost.viewport);
+    if (first.UIntValue != FF_FAIL)
+        childFails("FF_INSTANTIATEGL with no context current did not answer FF_FAIL");
+    if (retryingHost.linesSeen != 1)
+        childFails("the refusal logged " + std::to_string(retryingHost.linesSeen) + " lines, not one");
+    const FFInstanceID made = retryingHost.retried.PointerValue;
+    if (retryingHost.retried.UIntValue == FF_FAIL || made == nullptr)
+        childFails("the retry from the log function was refused");
+    if (retryingHost.library->callWithPointer(FF_DEINSTANTIATEGL, nullptr, made).UIntValue != FF_SUCCESS)
+        childFails("the retried instance could not be deinstantiated");
+}
+
+TEST(GlLoaderLogTest, LogFunctionThatInstantiatesAgainGetsItsInstance) {
+    EXPECT_TRUE(childRunsToItsEnd(std::chrono::seconds(30), instantiateFromTheLogFunction));
+}
+
 // Each round loads the library afresh, so every round's instantiations are its first.
 TEST(GlLoaderThreadsTest, FirstInstantiationsOnFourThreadsAtOnceAllSucceed) {
     constexpr int kThreads = 4;
@@ -103,6 +157,57 @@ TEST(GlLoaderThreadsTest, FirstInstantiationsOnFourThreadsAtOnceAllSucceed) {
     }
     EXPECT_TRUE(takeLogLines().empty());
     ASSERT_TRUE(contexts.front().makeCurrent());
+}
+
+// Hosts that drive each output from a thread of its own instantiate on those threads at once. On a
+// software renderer that is the path of the specialised programs, which llvmpipe's JIT compiles
+// on both threads together (the ThreadSanitizer pass runs this one on that path for that reason).
+// Each instance draws what an instance made alone draws.
+host::Image drawOneFrame(const host::PluginLibrary& library, const host::Image& picture) {
+    auto instance = host::PluginInstance::create(library, host::PixelRect{0, 0, kSize, kSize});
+    if (!instance.ok()) {
+        ADD_FAILURE() << instance.error();
+        return {};
+    }
+    auto input = host::uploadImage(picture);
+    auto output = host::Framebuffer::create(kSize, kSize);
+    if (!input.ok() || !output.ok()) {
+        ADD_FAILURE() << "no input texture or framebuffer";
+        return {};
+    }
+    EXPECT_EQ(instance.value().setParameter(kHue, 0.25f), FF_SUCCESS);
+    EXPECT_EQ(instance.value().processFrame(input.value(), output.value()), FF_SUCCESS);
+    return host::readFramebuffer(output.value());
+}
+
+TEST(GlLoaderThreadsTest, TwoInstancesMadeAtOnceDrawAsOneMadeAlone) {
+    constexpr int kThreads = 2;
+    std::vector<host::GlContext> contexts;
+    for (int index = 0; index < kThreads; ++index) {
+        host::GlContextOptions options;
+        options.profile = test_support::sessionProfile();
+        auto context = host::GlContext::create(options);
+        ASSERT_TRUE(context.ok()) << context.error();
+        contexts.push_back(std::move(context.value()));
+    }
+    auto library = host::PluginLibrary::open(test_support::builtPluginPath());
+    ASSERT_TRUE(library.ok()) << library.error();
+    const host::Image picture = test_support::makePattern(kSize, kSize);
+    // The first compiles of the process are the two threads' (the driver's own first-use set-up
+    // among them), so the instance made alone comes after.
+    ASSERT_TRUE(host::releaseCurrentGlContext());
+    std::vector<host::Image> drawn(kThreads);
+    runTogether(kThreads, [&](int index) {
+        if (!contexts[index].makeCurrent())
+            return;
+        drawn[index] = drawOneFrame(library.value(), picture);
+        host::releaseCurrentGlContext();
+    });
+    ASSERT_TRUE(contexts.front().makeCurrent());
+    const host::Image alone = drawOneFrame(library.value(), picture);
+    for (int index = 0; index < kThreads; ++index)
+        EXPECT_TRUE(test_support::probeSamePicture(alone, drawn[index], test_support::kExactChannels))
+            << "thread " << index;
 }
 
 }  // namespace

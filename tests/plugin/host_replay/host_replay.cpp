@@ -3,7 +3,8 @@
 // is used):
 //   - at startup, on the main thread: the identity, the parameter count, and for each parameter
 //     its name, type, default, range (with a proper record), FF_GET_PARAM_GROUP with the bare
-//     parameter index in place of a record, and its visibility;
+//     parameter index in place of a record (upper half zero as its Release build leaves it, and
+//     stale as its Debug build does), and its visibility;
 //   - FF_SET_HOSTINFO and FF_SET_SAMPLERATE (the bits of the float 44100) with no instance;
 //   - FF_INSTANTIATEGL with a 1920 x 1080 viewport, then FF_INITIALISE_V2 with the new handle;
 //   - in a core context numbered 4.6, every frame: all 15 FF_SETPARAMETERs, changed or not, with
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +62,15 @@ namespace {
 void check(bool good, const std::string& what) {
     if (!good)
         fail(what);
+}
+
+// The union as that program's Debug build (-O0) fills it for a bare index: the index in the low
+// half, what the stack held before in the upper half. Both patterns it was seen to leave, in turn.
+FFMixed withStaleUpperHalf(FFUInt32 index) {
+    const std::uint64_t bits = (index % 2 == 0 ? 0x555500000000 : 0x7fff00000000) | index;
+    FFMixed mixed;
+    std::memcpy(&mixed, &bits, sizeof mixed);
+    return mixed;
 }
 
 std::mutex logMutex;
@@ -127,8 +138,11 @@ void startupQueries(const host::PluginLibrary& plugin, std::vector<RangeStruct>&
         GetRangeStruct range{index, {0.0f, 0.0f}};
         check(plugin.callWithPointer(FF_GET_RANGE, &range).UIntValue == FF_SUCCESS, "range" + which);
         ranges.push_back(range.range);
-        // The bare index where a GetStringStruct belongs.
+        // The bare index where a GetStringStruct belongs: its Release build zeroes the upper half,
+        // its Debug build leaves stale bits there.
         check(plugin.callWithUInt(FF_GET_PARAM_GROUP, index).UIntValue == FF_FAIL, "group with the bare index" + which);
+        check(plugin.call(FF_GET_PARAM_GROUP, withStaleUpperHalf(index)).UIntValue == FF_FAIL,
+              "group with the bare index under stale bits" + which);
         check(plugin.callWithUInt(FF_GET_PARAMETER_VISIBILITY, index).UIntValue == FF_TRUE, "visibility" + which);
     }
     const SetHostinfoStruct hostInfo{"replay", "1.0"};
