@@ -19,7 +19,7 @@ enum class Recommends {
     Installed,  // apt's default: the Recommends come along (xvfb among them)
     Left,       // --no-install-recommends: no X server or Xvfb in the root
 };
-inline constexpr Recommends kRecommends = Recommends::Installed;
+inline constexpr Recommends kRecommends = Recommends::Left;
 
 // The programs a user installs by name to use the frei0r filter in them.
 inline const std::vector<std::string> kVideoPrograms = {"ffmpeg", "melt", "gstreamer1.0-tools",

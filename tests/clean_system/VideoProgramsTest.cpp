@@ -160,7 +160,7 @@ TEST(FfmpegAloneTest, FindsTheFilterAndDrawsWhatRenderDraws) {
 // A user's own build of the module, linked into ~/.frei0r-1/lib/ (where ffmpeg and MLT look for
 // a user's filters), with the package's own filter gone. It needs the module to find its plugin
 // beside the file the link points to.
-TEST(UserInstallTest, DISABLED_ALinkInTheUsersFrei0rFolderDrawsWhatRenderDraws) {
+TEST(UserInstallTest, ALinkInTheUsersFrei0rFolderDrawsWhatRenderDraws) {
     ASSERT_NO_FATAL_FAILURE(installPackage());
     ASSERT_NO_FATAL_FAILURE(installVideoPrograms());
     std::vector<std::uint8_t> reference;
