@@ -28,7 +28,8 @@ HeadlessObs::HeadlessObs(const Options& options) : options_(options) {
     if (!obs_startup("en-US", nullptr, profilerNames_))
         throw Failure("obs_startup failed");
     obs_video_info video{};
-    video.graphics_module = "libobs-opengl";
+    // The run-time name libobs0 installs (the bare .so link comes only with libobs-dev).
+    video.graphics_module = "libobs-opengl.so.1";
     video.fps_num = static_cast<uint32_t>(options.fps);
     video.fps_den = 1;
     video.base_width = video.output_width = static_cast<uint32_t>(options.width);
