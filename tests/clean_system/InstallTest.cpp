@@ -153,7 +153,8 @@ const std::vector<LookedAtFolder>& lookedAtFolders() {
         {"/usr/share/man/man1/fractalume.1.gz", "man-db", "/usr/share/man/man1/"},
         {"/usr/share/kdenlive/effects/frei0r_fractalume.xml", "kdenlive-data", "/usr/share/kdenlive/effects/"},
         {"/usr/share/shotcut/qml/filters/fractalume/meta.qml", "shotcut-data", "/usr/share/shotcut/qml/filters/"},
-        {"/usr/lib/x86_64-linux-gnu/obs-plugins/fractalume.so", "obs-plugins", "/usr/lib/x86_64-linux-gnu/obs-plugins/"},
+        {"/usr/lib/x86_64-linux-gnu/obs-plugins/fractalume.so", "obs-plugins",
+         "/usr/lib/x86_64-linux-gnu/obs-plugins/"},
     };
     return rows;
 }
