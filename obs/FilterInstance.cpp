@@ -25,8 +25,8 @@ GLuint glName(gs_texture_t* texture) {
 
 }  // namespace
 
-FilterInstance::FilterInstance(obs_source_t* context, const WrappedEffect* effect)
-    : context_(context), effect_(effect) {
+FilterInstance::FilterInstance(obs_source_t* context, std::shared_ptr<const WrappedEffect> effect)
+    : context_(context), effect_(std::move(effect)) {
     if (effect_ != nullptr) {
         values_.reserve(effect_->parameters.size());
         for (const FilterParameter& parameter : effect_->parameters)

@@ -22,7 +22,7 @@ struct TexrenderDeleter {
 
 class FilterInstance {
 public:
-    FilterInstance(obs_source_t* context, const WrappedEffect* effect);
+    FilterInstance(obs_source_t* context, std::shared_ptr<const WrappedEffect> effect);
     // Needs OBS's graphics context: the GL objects go with it.
     ~FilterInstance();
     FilterInstance(const FilterInstance&) = delete;
@@ -42,7 +42,8 @@ private:
     void drawOutput();
 
     obs_source_t* context_;
-    const WrappedEffect* effect_;
+    // Declared before drawer_, so that the drawer's instance goes before the plugin may.
+    std::shared_ptr<const WrappedEffect> effect_;
     std::mutex valuesMutex_;
     std::vector<float> values_;
 

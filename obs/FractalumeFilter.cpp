@@ -7,7 +7,7 @@
 namespace fractalume::obs {
 namespace {
 
-const WrappedEffect* wrappedEffect = nullptr;
+std::shared_ptr<const WrappedEffect> wrappedEffect;
 
 const char* filterName(void*) {
     return obs_module_text("Fractalume");
@@ -63,8 +63,8 @@ obs_properties_t* filterProperties(void*) {
 
 }  // namespace
 
-void registerFilter(const WrappedEffect* effect) {
-    wrappedEffect = effect;
+void registerFilter(std::shared_ptr<const WrappedEffect> effect) {
+    wrappedEffect = std::move(effect);
     obs_source_info info{};
     info.id = kFilterId;
     info.type = OBS_SOURCE_TYPE_FILTER;
@@ -77,6 +77,10 @@ void registerFilter(const WrappedEffect* effect) {
     info.get_defaults = filterDefaults;
     info.get_properties = filterProperties;
     obs_register_source(&info);
+}
+
+void forgetEffect() {
+    wrappedEffect.reset();
 }
 
 }  // namespace fractalume::obs

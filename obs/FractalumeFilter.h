@@ -6,6 +6,7 @@
 // once.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "host/PluginHost.h"
@@ -21,8 +22,11 @@ struct WrappedEffect {
     std::vector<FilterParameter> parameters;
 };
 
-// Registers the filter with OBS. effect is null when no plugin was found; it must outlive every
-// filter OBS makes.
-void registerFilter(const WrappedEffect* effect);
+// Registers the filter with OBS. effect is null when no plugin was found. Each filter keeps the
+// effect it was made with, so the plugin stays loaded until the last filter goes, even when OBS
+// destroys sources after it has unloaded the module.
+void registerFilter(std::shared_ptr<const WrappedEffect> effect);
+// Lets go of the module's own hold on the effect (when OBS unloads the module).
+void forgetEffect();
 
 }  // namespace fractalume::obs

@@ -1,5 +1,6 @@
 // The OBS module: when OBS loads it, it finds the FFGL plugin, probes it as a host does, and
-// registers the Fractalume filter; when OBS unloads it, the plugin is de-initialised and closed.
+// registers the Fractalume filter; the plugin is de-initialised and closed when the module is
+// unloaded and the last filter is gone (OBS may destroy sources after unloading modules).
 #include <obs-module.h>
 
 #include <memory>
@@ -13,8 +14,6 @@ OBS_DECLARE_MODULE()
 OBS_MODULE_USE_DEFAULT_LOCALE("fractalume", "en-US")
 
 namespace {
-
-std::unique_ptr<fractalume::obs::WrappedEffect> loadedEffect;
 
 bool takesNumber(FFUInt32 type) {
     return type != FF_TYPE_TEXT && type != FF_TYPE_FILE && type != FF_TYPE_BUFFER;
@@ -46,16 +45,17 @@ MODULE_EXPORT const char* obs_module_description(void) {
 }
 
 bool obs_module_load(void) {
+    std::shared_ptr<const fractalume::obs::WrappedEffect> loaded;
     auto effect = openEffect();
     if (effect)
-        loadedEffect = std::move(effect).value();
+        loaded = std::move(effect).value();
     else
         fractalume::obs::logWarning(effect.error() + "; the Fractalume filter draws its sources unfiltered");
     // Registered either way, so that scenes that use the filter keep it until the plugin is back.
-    fractalume::obs::registerFilter(loadedEffect.get());
+    fractalume::obs::registerFilter(std::move(loaded));
     return true;
 }
 
 void obs_module_unload(void) {
-    loadedEffect.reset();
+    fractalume::obs::forgetEffect();
 }

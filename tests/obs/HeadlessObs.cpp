@@ -62,13 +62,18 @@ HeadlessObs::~HeadlessObs() {
     // scene its items, a source its filters), and all of it must be done before shutdown frees
     // the source types they still read.
     obs_scene_release(scene_);
+    int keptSources = 0;
     for (auto& [name, filtered] : sources_) {
+        if (kept_.count(name) > 0) {
+            keptSources += 2;
+            continue;
+        }
         obs_source_release(filtered.filter);
         obs_source_release(filtered.source);
     }
     for (obs_source_t* source : plain_)
         obs_source_release(source);
-    for (int wait = 0; wait < 500 && liveSources_.load() > 0; ++wait) {
+    for (int wait = 0; wait < 500 && liveSources_.load() > keptSources; ++wait) {
         obs_wait_for_destroy_queue();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -17,6 +17,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -72,6 +73,8 @@ public:
     void setImage(const std::string& name, const std::string& image);
     // The filter's display name and settings as OBS's user interface reads them, into a file.
     void describe(const std::string& name, const std::string& path);
+    // Leaves source NAME and its filter to OBS's shutdown instead of releasing them first.
+    void keep(const std::string& name) { kept_.insert(name); }
 
     // Shows the scene until the filters have drawn `frames` frames (or, byEffect false, for
     // `frames` frames of OBS) and returns the canvas of the last frame drawn.
@@ -117,6 +120,7 @@ private:
     obs_scene_t* scene_ = nullptr;
     std::map<std::string, FilteredSource> sources_;
     std::vector<obs_source_t*> plain_;
+    std::set<std::string> kept_;
     profiler_name_store_t* profilerNames_ = nullptr;
     std::atomic<int> liveSources_{0};
     int nextX_ = 0;

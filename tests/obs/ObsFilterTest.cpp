@@ -121,6 +121,15 @@ TEST_F(ObsFilterTest, SizeChangeMidRunMakesANewInstance) {
     EXPECT_TRUE(samePicture(renderReference(scratch_, small, kMoving, 12), crop(canvas("small.png"), 0, 0, 96, 54)));
 }
 
+// A source that something still holds when OBS shuts down (a script's leaked reference) is
+// destroyed by OBS after it has unloaded the modules: its filter must still find the plugin
+// loaded to let go of its instance.
+TEST_F(ObsFilterTest, AFilterDestroyedAfterTheModuleIsUnloadedEndsCleanly) {
+    const std::string input = card();
+    const HostRun hostRun = run({"source", "a", input, "run", "3", output("a.png"), "keep", "a"});
+    EXPECT_TRUE(samePicture(renderReference(scratch_, input, {}, 3), canvas("a.png")));
+}
+
 TEST_F(ObsFilterTest, TwoSourcesWithTheFilterDrawApart) {
     const std::string first = card(), second = card(96, 72);
     const std::vector<Setting> other = {{"Fly-Eye", 0.7}, {"VBars Count", 0.5}, {"VBars Level", 0.5}, {"Trails", 0.4}};

@@ -21,6 +21,8 @@
 //   show FRAMES OUT.png    shows the scene for FRAMES frames of OBS; OUT.png is the last
 //   describe NAME OUT.txt  the filter on source NAME as OBS's user interface sees it: its display
 //                          name, then a line per setting, "name|label|kind|min|max|default|value"
+//   keep NAME              source NAME and its filter are never released, as by a script that
+//                          leaks a reference: OBS destroys them itself at shutdown
 //
 // The scene is shown only during run and show, so a step in between falls between two frames.
 // Exit status 0, or 1 with one line.
@@ -120,6 +122,8 @@ void runSteps(HeadlessObs& obs, const std::vector<std::string>& steps) {
         } else if (step == "describe") {
             const std::string& name = next(step);
             obs.describe(name, next(step));
+        } else if (step == "keep") {
+            obs.keep(next(step));
         } else if (step == "run" || step == "show") {
             const int frames = std::stoi(next(step));
             savePicture(obs.show(frames, step == "run"), next(step));
