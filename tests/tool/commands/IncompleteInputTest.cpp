@@ -52,6 +52,24 @@ TEST(IncompleteInput, AVideoDamagedInTheMiddleFailsNamingTheFramesItStatesAndDec
     EXPECT_EQ(early.exitStatus, 0) << early.err;
 }
 
+// A cut made without re-encoding keeps every stored frame in the file and presents fewer (an
+// edit list): its stated count is not what a sound decode gives, and ffmpeg says nothing.
+TEST(IncompleteInput, AVideoCutWithoutReencodingRendersEveryFrameItPresents) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    ScratchFolder folder;
+    const std::string whole = folder.path("whole.mp4"), cut = folder.path("cut.mp4");
+    const std::string make =
+        "ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=30 -frames:v 90 -pix_fmt yuv420p "
+        "-c:v libx264 -preset veryfast '" +
+        whole + "' && ffmpeg -v error -ss 0.5 -i '" + whole + "' -c copy '" + cut + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const CommandResult result = runFractalume({"render", "-i", cut, "-o", folder.path("frames/%03d.png")});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.path("frames/000.png")));
+    EXPECT_TRUE(std::filesystem::exists(folder.path("frames/060.png")));
+}
+
 TEST(IncompleteInput, ASequenceWithAFrameMissingFailsNamingIt) {
     ScratchFolder folder;
     std::filesystem::create_directory(folder.path("in"));

@@ -293,8 +293,11 @@ public:
         const int status = decoder_->wait();
         const std::string why = decoder_->lastErrorLine();
         decoder_.reset();
-        // ffmpeg may end with status 0 or not after a damaged stretch, having decoded what it could.
-        const bool endedEarly = read_ > 0 && count_ && !estimated_ && read_ < *count_;
+        // ffmpeg may end with status 0 or not after a damaged stretch, having decoded what it could,
+        // but it always says why. Fewer frames than the container states and no word from ffmpeg is
+        // a sound file: a cut made with -c copy keeps its stored samples (an edit list presents
+        // fewer), and a variable frame rate is resampled to the stated one.
+        const bool endedEarly = read_ > 0 && count_ && !estimated_ && read_ < *count_ && (status != 0 || !why.empty());
         if (endedEarly)
             throw VideoEndedEarly("cannot read video '" + path_ + "': it states " + std::to_string(*count_) +
                                   " frames, but ffmpeg decoded only " + std::to_string(read_) +
