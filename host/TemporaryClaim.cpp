@@ -86,7 +86,9 @@ HeldLock takeLock(const std::string& folder) {
     if (fd < 0)
         return held;
     flock lock = wholeFile(F_WRLCK);
-    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    // Waits out another run's sweep that is probing this new file just now (it holds a read lock
+    // only while it looks), rather than leaving this run's temporaries unclaimed.
+    if (fcntl(fd, F_OFD_SETLKW, &lock) != 0) {
         unlink(held.path.c_str());
         close(fd);
         return held;
