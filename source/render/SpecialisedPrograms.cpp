@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "source/render/InputTexels.h"
 #include "source/render/ShaderBuild.h"
 
 namespace fractalume {
@@ -46,8 +47,11 @@ bool SpecialisedPrograms::build(ShaderDialect dialect, GLuint quadVertexShader) 
 }
 
 GLuint SpecialisedPrograms::choose(GLuint fullProgram, const GLfloat values[kParameterCount], GLfloat hBarsPhase,
-                                   GLfloat vBarsPhase) const {
-    const int variant = variantFor(restingStages(values, hBarsPhase, vBarsPhase));
+                                   GLfloat vBarsPhase, GLint width, GLint height) const {
+    unsigned resting = restingStages(values, hBarsPhase, vBarsPhase);
+    if (coloursUnturnedIfInputPlain(resting, values) && inputHandsOverPlainTexels(width, height))
+        resting |= kColoursUnturned;
+    const int variant = variantFor(resting);
     return variant < 0 ? fullProgram : programs[variant];
 }
 

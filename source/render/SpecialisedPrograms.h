@@ -43,10 +43,11 @@ struct SpecialisedPrograms {
     void warmUpForFrame(const WarmUpObjects& objects, const FFGLTextureStruct& input, GLuint drawFramebuffer,
                         GLuint feedbackTexture, GLint targetWidth, GLint targetHeight);
 
-    // The first specialisation whose left-out stages all rest with these values, or
+    // The first specialisation whose left-out stages all rest with these values and the input
+    // bound on texture unit 0 (the active unit), drawn into a target of width x height, or
     // `fullProgram` when none does.
-    GLuint choose(GLuint fullProgram, const GLfloat values[kParameterCount], GLfloat hBarsPhase,
-                  GLfloat vBarsPhase) const;
+    GLuint choose(GLuint fullProgram, const GLfloat values[kParameterCount], GLfloat hBarsPhase, GLfloat vBarsPhase,
+                  GLint width, GLint height) const;
 
     // Deletes every program and shader made; a second call deletes nothing.
     void release();

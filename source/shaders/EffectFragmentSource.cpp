@@ -221,9 +221,11 @@ void main()
     }
 #endif
     col = col / 5.0;
+#ifndef FRACTALUME_COLOURS_UNTURNED
     vec3 hsv = rgb2hsv(col.rgb);
     hsv.x = fract(hsv.x + uHue * 3.0);
     col.rgb = hsv2rgb(hsv);
+#endif
 
     // 8. Trails: the faded previous output, fetched where this fragment is, not where it sampled.
     if (uTrails > 0.0) {
