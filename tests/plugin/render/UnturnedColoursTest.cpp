@@ -46,7 +46,8 @@ protected:
 
 // Texel i of the picture, counted row by row, holds colour i modulo 2^24.
 Rgba8 everyColour(int width, int x, int y) {
-    const auto index = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width) + static_cast<std::uint32_t>(x);
+    const auto index =
+        static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width) + static_cast<std::uint32_t>(x);
     return Rgba8{static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8),
                  static_cast<std::uint8_t>(index >> 16), static_cast<std::uint8_t>(255 - (index >> 24))};
 }
@@ -68,8 +69,8 @@ TEST_F(UnturnedColoursTest, EveryEightBitColourGivesTheSingleProgramsBytes) {
     };
     for (const Size size : {Size{4096, 4096}, Size{4100, 4093}}) {
         const int width = size.width;
-        const Texture input =
-            makePictureTexture(width, size.height, [width](int x, int y) { return everyColour(width, x, y); }, GL_LINEAR);
+        const Texture input = makePictureTexture(
+            width, size.height, [width](int x, int y) { return everyColour(width, x, y); }, GL_LINEAR);
         EXPECT_TRUE(frame(restingParameters(), input, width, size.height)) << width << "x" << size.height;
     }
 }
@@ -104,6 +105,7 @@ TEST_F(UnturnedColoursTest, InputsAndValuesOnBothSidesOfTheConditionKeepTheBytes
     const std::vector<Case> cases = {
         {"1280x720", rest, bytes, 1280, 720, GL_LINEAR, 1280, 720},
         {"1920x1080", rest, bytes, 1920, 1080, GL_LINEAR, 1920, 1080},
+        {"3840x2160", rest, bytes, 3840, 2160, GL_LINEAR, 3840, 2160},
         {"odd size, nearest", rest, bytes, 333, 197, GL_NEAREST, 333, 197},
         {"float input", rest, PixelFormat::RGBA32F, 256, 144, GL_LINEAR, 256, 144},
         {"input larger than the viewport", rest, bytes, 256, 144, GL_LINEAR, 160, 90},
