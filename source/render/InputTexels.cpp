@@ -51,8 +51,11 @@ bool inputHandsOverPlainTexels(GLint width, GLint height) {
     const GLint magFilter = textureParameter(GL_TEXTURE_MAG_FILTER);
     if (magFilter != GL_NEAREST && magFilter != GL_LINEAR)
         return false;
-    // Without mipmap filtering only the base level is sampled.
-    const GLint level = textureParameter(GL_TEXTURE_BASE_LEVEL);
+    // Without mipmap filtering only the base level is sampled; one other than 0 is left to the
+    // round trip, which also keeps a level beyond the driver's range out of the queries below.
+    if (textureParameter(GL_TEXTURE_BASE_LEVEL) != 0)
+        return false;
+    const GLint level = 0;
     if (levelParameter(level, GL_TEXTURE_WIDTH) != width || levelParameter(level, GL_TEXTURE_HEIGHT) != height)
         return false;
     if (levelParameter(level, GL_TEXTURE_COMPRESSED) != GL_FALSE ||
