@@ -188,6 +188,29 @@ TEST_P(SpecialisedProgramsTest, AnimationSwitchingStagesStaysIdentical) {
     }
 }
 
+TEST_P(SpecialisedProgramsTest, VoronoiGivesTheSingleProgramsBytesAtEverySpin) {
+    // From 3 to 30 cells across in steps of less than one cell, so that every cell the stage can
+    // reach is drawn and turned both ways: alone (within the picture, zoomed or not), and with the
+    // stages that carry its coordinates outside the picture.
+    const std::vector<std::pair<std::string, ParameterValues>> companions = {
+        {"alone", restingParameters()},
+        {"zoomed", restingParametersWith({{kBeatPulse, 0.7f}})},
+        {"with fly eye, shuffle and bars", restingParametersWith({{kFlyEye, 0.9f},
+                                                                  {kTileShuffle, 0.9f},
+                                                                  {kHBarsCount, 0.6f},
+                                                                  {kHBarsLevel, 1.0f},
+                                                                  {kHBarsSpeed, 0.4f},
+                                                                  {kLucy, 0.7f}})},
+    };
+    for (const auto& [name, companion] : companions) {
+        for (int step = 1; step <= 40; ++step) {
+            ParameterValues values = companion;
+            values[kCellSpin] = static_cast<float>(step) / 40.0f;
+            EXPECT_TRUE(frame(values)) << name << ", Cell Spin " << values[kCellSpin];
+        }
+    }
+}
+
 std::string formatName(const ::testing::TestParamInfo<PixelFormat>& info) {
     return info.param == PixelFormat::RGBA8 ? "Input8Bit" : "InputFloat";
 }
