@@ -193,16 +193,17 @@ void QIRVFractalume::RenderEffectPass(const FFGLTextureStruct& input, int drawTa
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, input.Handle);
     const InputRect rect = inputRectOf(input);
     // The specialisations leave out the padded fetch and its uniforms; the test is the shader's
     // own, on the same values.
     const bool padded = rect.scale[0] < 1.0f || rect.scale[1] < 1.0f;
     const GLuint program = specialisedPrograms != nullptr && !padded
-                               ? specialisedPrograms->choose(effectProgram, parameterValues, hBarsPhase, vBarsPhase)
+                               ? specialisedPrograms->choose(effectProgram, parameterValues, hBarsPhase, vBarsPhase,
+                                                             targetWidth, targetHeight)
                                : effectProgram;
     glUseProgram(program);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, input.Handle);
     setUniform1i(program, "uInput", 0);
     if (program == effectProgram) {
         glUniform2f(glGetUniformLocation(program, "uInputScale"), rect.scale[0], rect.scale[1]);

@@ -72,8 +72,7 @@ FFResult QIRVFractalume::InitGL(const FFGLViewportStruct* /*viewport*/) {
         specialisedPrograms = new (std::nothrow) fractalume::SpecialisedPrograms();
     }
     // Every program before the quad: a refused one then leaves the host's bindings untouched.
-    if (!BuildPrograms(dialect) ||
-        (specialisedPrograms != nullptr && !specialisedPrograms->build(dialect, quadVertexShader))) {
+    if (!BuildPrograms(dialect) || (specialisedPrograms != nullptr && !specialisedPrograms->build(dialect))) {
         ReleaseGLObjects();
         return FF_FAIL;
     }

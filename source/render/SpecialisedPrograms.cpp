@@ -3,22 +3,34 @@
 #include <cstdio>
 #include <string>
 
+#include "source/render/InputTexels.h"
 #include "source/render/ShaderBuild.h"
 
 namespace fractalume {
 
-bool SpecialisedPrograms::build(ShaderDialect dialect, GLuint quadVertexShader) {
+bool SpecialisedPrograms::build(ShaderDialect dialect) {
+    // Every specialisation takes the Voronoi turn's sines from the vertex stage, where they are
+    // computed four times a frame instead of at every pixel.
+    static const char* const kCellTurnFromVertices = "#define FRACTALUME_CELL_TURN_FROM_VERTICES\n";
+    std::string vertexText;
     std::string texts[kEffectVariantCount];
     try {
+        vertexText = assembleShaderSource(dialect, ShaderStage::Vertex, kCellTurnFromVertices, quadVertexSource);
         for (int index = 0; index < kEffectVariantCount; ++index) {
             // Frames with a padded input take the full program, so these fetch the input plainly:
             // a software renderer runs the padded fetch under a mask even when it is never taken.
-            texts[index] = assembleShaderSource(
-                dialect, ShaderStage::Fragment,
-                variantDefines(kEffectVariants[index].restingStages) + "#define FRACTALUME_INPUT_UNPADDED\n",
-                effectFragmentSource);
+            texts[index] = assembleShaderSource(dialect, ShaderStage::Fragment,
+                                                variantDefines(kEffectVariants[index].restingStages) +
+                                                    "#define FRACTALUME_INPUT_UNPADDED\n" + kCellTurnFromVertices,
+                                                effectFragmentSource);
         }
     } catch (...) {
+        return false;
+    }
+    vertexShader = glCreateShader(GL_VERTEX_SHADER);
+    giveSource(vertexShader, vertexText);
+    glCompileShader(vertexShader);
+    if (!compiled(vertexShader, "vertex shader of the specialised effect programs", dialect)) {
         return false;
     }
     for (int index = 0; index < kEffectVariantCount; ++index) {
@@ -33,7 +45,7 @@ bool SpecialisedPrograms::build(ShaderDialect dialect, GLuint quadVertexShader) 
         }
         GLuint& program = programs[index];
         program = glCreateProgram();
-        glAttachShader(program, quadVertexShader);
+        glAttachShader(program, vertexShader);
         glAttachShader(program, shader);
         bindLocations(program, dialect);
         glLinkProgram(program);
@@ -46,8 +58,11 @@ bool SpecialisedPrograms::build(ShaderDialect dialect, GLuint quadVertexShader) 
 }
 
 GLuint SpecialisedPrograms::choose(GLuint fullProgram, const GLfloat values[kParameterCount], GLfloat hBarsPhase,
-                                   GLfloat vBarsPhase) const {
-    const int variant = variantFor(restingStages(values, hBarsPhase, vBarsPhase));
+                                   GLfloat vBarsPhase, GLint width, GLint height) const {
+    unsigned resting = restingStages(values, hBarsPhase, vBarsPhase);
+    if (coloursUnturnedIfInputPlain(resting, values) && inputHandsOverPlainTexels(width, height))
+        resting |= kColoursUnturned;
+    const int variant = variantFor(resting);
     return variant < 0 ? fullProgram : programs[variant];
 }
 
@@ -61,6 +76,8 @@ void SpecialisedPrograms::release() {
         glDeleteShader(shader);
         shader = 0;
     }
+    glDeleteShader(vertexShader);
+    vertexShader = 0;
     warmedTextureShape = 0;
 }
 

@@ -23,13 +23,15 @@ struct SpecialisedPrograms {
     // One per row of kEffectVariants; 0 until built.
     GLuint programs[kEffectVariantCount] = {};
     GLuint fragmentShaders[kEffectVariantCount] = {};
+    // The quad's vertex stage with the Voronoi turn's sines, shared by every specialisation.
+    GLuint vertexShader = 0;
     // The sizes' kind (power of two or not) of the input and of the targets that the programs'
     // machine code was last made for; 0 before the first warm-up.
     unsigned warmedTextureShape = 0;
 
-    // Compiles and links every specialisation with the shared vertex shader. False, with the
+    // Compiles their vertex shader and every specialisation and links them. False, with the
     // reason in the host's log, when one does not build; what was made is left to release().
-    bool build(ShaderDialect dialect, GLuint quadVertexShader);
+    bool build(ShaderDialect dialect);
 
     // A software renderer makes a program's machine code at its first draw, which can take a good
     // part of a second: one pixel drawn with every effect program and the copy program, in the
@@ -43,10 +45,11 @@ struct SpecialisedPrograms {
     void warmUpForFrame(const WarmUpObjects& objects, const FFGLTextureStruct& input, GLuint drawFramebuffer,
                         GLuint feedbackTexture, GLint targetWidth, GLint targetHeight);
 
-    // The first specialisation whose left-out stages all rest with these values, or
+    // The first specialisation whose left-out stages all rest with these values and the input
+    // bound on texture unit 0 (the active unit), drawn into a target of width x height, or
     // `fullProgram` when none does.
-    GLuint choose(GLuint fullProgram, const GLfloat values[kParameterCount], GLfloat hBarsPhase,
-                  GLfloat vBarsPhase) const;
+    GLuint choose(GLuint fullProgram, const GLfloat values[kParameterCount], GLfloat hBarsPhase, GLfloat vBarsPhase,
+                  GLint width, GLint height) const;
 
     // Deletes every program and shader made; a second call deletes nothing.
     void release();

@@ -34,6 +34,9 @@ uniform float uTrails;
 uniform vec2 uInputScale;
 uniform vec4 uInputClamp;
 STAGE_IN vec2 vUV;
+#ifdef FRACTALUME_CELL_TURN_FROM_VERTICES
+STAGE_IN vec4 vCellTurn;
+#endif
 
 // A picture smaller than its texture (a host's padded allocation) is fetched within its own
 // rectangle: scaled into the texture and kept to the picture's edge texels where a stage reaches
@@ -78,6 +81,12 @@ vec2 hash2(vec2 p)
 
 void main()
 {
+#ifdef FRACTALUME_COLOURS_UNTURNED
+    // Every stage at rest, no zoom and no hue turn, on 8-bit texels one to one with the pixels:
+    // the chain below then gives each pixel its own texel back, byte for byte (every 8-bit colour
+    // is tried against it), so the texel is fetched and written as it is.
+    fragColour = vec4(SAMPLE_TEXTURE(uInput, vUV).rgb, 1.0);
+#else
     // 1. Beat: zoom about the centre.
     vec2 uv = vUV;
     float beatZoom = 1.0 + uBeat * 0.6;
@@ -184,15 +193,25 @@ void main()
             }
         }
         // A hash of exactly 0.5 would leave its cell unturned.
+#ifdef FRACTALUME_CELL_TURN_FROM_VERTICES
+        // hash(m_id) is the winning feature point's first coordinate, already computed.
+        float spinDir = sign(m_point.x - 0.5);
+#else
         float spinDir = sign(hash(m_id) - 0.5);
+#endif
         if (spinDir == 0.0) {
             spinDir = 1.0;
         }
-        float angle = uCellSpin * 3.1415 * spinDir;
         vec2 centerPoly = m_id + m_point;
         vec2 uvRel = st - centerPoly;
+#ifdef FRACTALUME_CELL_TURN_FROM_VERTICES
+        vec2 turn = spinDir > 0.0 ? vCellTurn.xy : vCellTurn.zw;
+        vec2 uvRot = vec2(uvRel.x * turn.x - uvRel.y * turn.y, uvRel.x * turn.y + uvRel.y * turn.x);
+#else
+        float angle = uCellSpin * 3.1415 * spinDir;
         vec2 uvRot = vec2(uvRel.x * cos(angle) - uvRel.y * sin(angle),
                           uvRel.x * sin(angle) + uvRel.y * cos(angle));
+#endif
         uv = (centerPoly + uvRot) / cellCount;
 #endif
     }
@@ -241,6 +260,7 @@ void main()
 
     // Opaque whatever the input's alpha: the host composites this layer as an image.
     fragColour = vec4(col.r, col.g, col.b, 1.0);
+#endif
 }
 )GLSL";
 

@@ -91,6 +91,8 @@ const char* shaderKindName(ShaderKind kind) {
     switch (kind) {
     case ShaderKind::QuadVertex:
         return "quad vertex shader";
+    case ShaderKind::SpecialisedVertex:
+        return "vertex shader of the specialised effect programs";
     case ShaderKind::EffectFragment:
         return "effect fragment shader";
     case ShaderKind::SpecialisedEffectFragment:
@@ -114,7 +116,10 @@ std::vector<DumpedShader> dumpedShaders(const std::string& versionLine) {
         if (firstLine(text) != versionLine)
             continue;
         if (name.rfind("VS_", 0) == 0) {
-            found.push_back({name, ShaderKind::QuadVertex, std::move(text)});
+            const ShaderKind kind = text.find("#define FRACTALUME_") != std::string::npos
+                                        ? ShaderKind::SpecialisedVertex
+                                        : ShaderKind::QuadVertex;
+            found.push_back({name, kind, std::move(text)});
         } else if (name.rfind("FS_", 0) == 0) {
             const ShaderKind kind = text.find("uFeedback") == std::string::npos ? ShaderKind::CopyFragment
                                     : text.find("#define FRACTALUME_") != std::string::npos

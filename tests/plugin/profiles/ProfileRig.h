@@ -41,7 +41,7 @@ const host::PluginLibrary* plugin(std::string* error);
 
 // SpecialisedEffectFragment: the effect fragment shader with the defines of one of the
 // specialisations that a software renderer draws with.
-enum class ShaderKind { QuadVertex, EffectFragment, SpecialisedEffectFragment, CopyFragment };
+enum class ShaderKind { QuadVertex, SpecialisedVertex, EffectFragment, SpecialisedEffectFragment, CopyFragment };
 const char* shaderKindName(ShaderKind kind);
 
 // One source as the driver received it.

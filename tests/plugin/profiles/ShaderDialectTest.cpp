@@ -57,7 +57,7 @@ std::string firstWordFound(const std::string& text, const std::vector<std::strin
 }
 
 std::string stageOption(ShaderKind kind) {
-    return kind == ShaderKind::QuadVertex ? "vert" : "frag";
+    return kind == ShaderKind::QuadVertex || kind == ShaderKind::SpecialisedVertex ? "vert" : "frag";
 }
 
 // The dumped text copied to a file of the test's own, in single quotes for the shell.
@@ -105,9 +105,10 @@ TEST_P(ShaderDialectTest, DriverReceivesOneSourceOfEachShaderInTheContextsDialec
     }
     EXPECT_GT(counts[ShaderKind::SpecialisedEffectFragment], 0);
     counts.erase(ShaderKind::SpecialisedEffectFragment);
-    EXPECT_EQ(counts,
-              (std::map<ShaderKind, int>{
-                  {ShaderKind::QuadVertex, 1}, {ShaderKind::EffectFragment, 1}, {ShaderKind::CopyFragment, 1}}));
+    EXPECT_EQ(counts, (std::map<ShaderKind, int>{{ShaderKind::QuadVertex, 1},
+                                                 {ShaderKind::SpecialisedVertex, 1},
+                                                 {ShaderKind::EffectFragment, 1},
+                                                 {ShaderKind::CopyFragment, 1}}));
     const std::string otherLine =
         expectedVersionLine(GetParam() == GlProfile::Core ? GlProfile::Compatibility : GlProfile::Core);
     EXPECT_TRUE(dumpedShaders(otherLine).empty()) << "sources in the other dialect reached the driver";
@@ -145,7 +146,7 @@ TEST(ShaderDialectCoreTest, PreprocessedGlsl150UsesNoWordThatCoreProfilesRemoved
         ASSERT_EQ(run.status, 0) << run.output;
         const std::string found = firstWordFound(run.output, removedWords);
         EXPECT_TRUE(found.empty()) << shaderKindName(shader.kind) << " uses '" << found << "':\n" << run.output;
-        if (shader.kind != ShaderKind::QuadVertex) {
+        if (shader.kind != ShaderKind::QuadVertex && shader.kind != ShaderKind::SpecialisedVertex) {
             EXPECT_NE(run.output.find("out vec4 fragColour;"), std::string::npos) << run.output;
         }
     }

@@ -54,6 +54,7 @@ struct RefusalCase {
 const std::vector<RefusalCase>& refusalCases() {
     static const std::vector<RefusalCase> cases{
         {ShaderKind::QuadVertex, Refusal::Compile, "the quad vertex shader"},
+        {ShaderKind::SpecialisedVertex, Refusal::Compile, "the vertex shader of the specialised effect programs"},
         {ShaderKind::EffectFragment, Refusal::Compile, "the effect fragment shader"},
         {ShaderKind::EffectFragment, Refusal::Link, "the effect program"},
         {ShaderKind::EffectFragment, Refusal::ManyErrors, "the effect fragment shader"},
@@ -252,6 +253,9 @@ std::string refusalTestName(const testing::TestParamInfo<std::tuple<GlProfile, R
     switch (refusalCase.kind) {
     case ShaderKind::QuadVertex:
         name += "QuadVertex";
+        break;
+    case ShaderKind::SpecialisedVertex:
+        name += "SpecialisedVertex";
         break;
     case ShaderKind::EffectFragment:
         name += "EffectFragment";

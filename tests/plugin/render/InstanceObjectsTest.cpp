@@ -156,7 +156,8 @@ TEST_F(InstanceObjectsTest, SpecialisedProgramsAreMadeUpFrontAndGoWithTheInstanc
         const LiveNames made = LiveNames::now();
         const std::vector<GLuint> programs = added(before.programs, made.programs);
         ASSERT_GT(programs.size(), 2u) << "specialisations beside the effect and copy programs";
-        EXPECT_EQ(added(before.shaders, made.shaders).size(), programs.size() + 1) << "one vertex shader shared by all";
+        EXPECT_EQ(added(before.shaders, made.shaders).size(), programs.size() + 2)
+            << "one fragment shader per program, the quad's vertex shader and the specialisations' one";
         EXPECT_EQ(made.textures, before.textures) << "the warm-up's stand-ins are gone again";
         EXPECT_EQ(made.framebuffers, before.framebuffers);
         for (GLuint program : programs) {

@@ -10,6 +10,7 @@
 
 #include "tests/plugin/render/InputTextures.h"
 #include "tests/plugin/render/RenderHarness.h"
+#include "tests/plugin/render/SameBytes.h"
 #include "tests/support/PixelProbe.h"
 
 namespace fractalume::render_test {
@@ -125,31 +126,6 @@ Texture makeInput(PixelFormat format) {
     return std::move(texture).value();
 }
 
-// The number of pixels whose bytes differ, with the first of them described.
-::testing::AssertionResult sameBytes(const Readback& single, const Readback& specialised) {
-    int differing = 0;
-    std::string first;
-    const host::PixelRect rect = single.rect();
-    for (int y = rect.y; y < rect.y + rect.height; ++y) {
-        for (int x = rect.x; x < rect.x + rect.width; ++x) {
-            const Rgba8 a = single.at(x, y);
-            const Rgba8 b = specialised.at(x, y);
-            if (a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
-                continue;
-            if (differing++ == 0) {
-                first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): single " + std::to_string(a.r) + " " +
-                        std::to_string(a.g) + " " + std::to_string(a.b) + " " + std::to_string(a.a) + ", specialised " +
-                        std::to_string(b.r) + " " + std::to_string(b.g) + " " + std::to_string(b.b) + " " +
-                        std::to_string(b.a);
-            }
-        }
-    }
-    if (differing == 0)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differing << " of " << rect.width * rect.height
-                                         << " pixels differ, first at " << first;
-}
-
 class SpecialisedProgramsTest : public RenderTest, public ::testing::WithParamInterface<PixelFormat> {
 protected:
     void SetUp() override {
@@ -209,6 +185,29 @@ TEST_P(SpecialisedProgramsTest, AnimationSwitchingStagesStaysIdentical) {
         values[kHue] = on(5, 0) ? 0.25f : 0.0f;
         values[kTrails] = frameIndex < 20 ? 0.95f : (on(2, 1) ? 0.5f : 0.0f);
         EXPECT_TRUE(frame(values)) << "frame " << frameIndex;
+    }
+}
+
+TEST_P(SpecialisedProgramsTest, VoronoiGivesTheSingleProgramsBytesAtEverySpin) {
+    // From 3 to 30 cells across in steps of less than one cell, so that every cell the stage can
+    // reach is drawn and turned both ways: alone (within the picture, zoomed or not), and with the
+    // stages that carry its coordinates outside the picture.
+    const std::vector<std::pair<std::string, ParameterValues>> companions = {
+        {"alone", restingParameters()},
+        {"zoomed", restingParametersWith({{kBeatPulse, 0.7f}})},
+        {"with fly eye, shuffle and bars", restingParametersWith({{kFlyEye, 0.9f},
+                                                                  {kTileShuffle, 0.9f},
+                                                                  {kHBarsCount, 0.6f},
+                                                                  {kHBarsLevel, 1.0f},
+                                                                  {kHBarsSpeed, 0.4f},
+                                                                  {kLucy, 0.7f}})},
+    };
+    for (const auto& [name, companion] : companions) {
+        for (int step = 1; step <= 40; ++step) {
+            ParameterValues values = companion;
+            values[kCellSpin] = static_cast<float>(step) / 40.0f;
+            EXPECT_TRUE(frame(values)) << name << ", Cell Spin " << values[kCellSpin];
+        }
     }
 }
 
