@@ -19,6 +19,7 @@
 #include "tools/fractalume/system/BoundedQueue.h"
 #include "tools/fractalume/system/ChildProcess.h"
 #include "tools/fractalume/system/Interrupt.h"
+#include "tools/fractalume/system/ProcessorCount.h"
 #include "tools/fractalume/system/ThreadPriority.h"
 #include "tools/fractalume/system/ThreadStart.h"
 
@@ -86,7 +87,7 @@ struct NumberedFrame {
 class SequenceSink : public FrameSink {
 public:
     SequenceSink(const SequenceFileNames& pattern, int threads)
-        : pattern_(pattern), queue_(static_cast<size_t>(threads) * 2) {
+        : pattern_(pattern), queue_(static_cast<size_t>(threads)) {
         // Workers already started are stopped and joined when a later one cannot start: a thread
         // still joinable as the constructor fails would end the process.
         try {
@@ -271,9 +272,13 @@ private:
     std::thread writer_;
 };
 
+// One PNG encoder per usable core: they run at idle priority, so while the effect keeps the
+// cores busy they wait, and while the render thread waits on a full queue they take every core;
+// fewer would leave cores idle then. Capped so that the frames in flight stay a few hundred MB.
+constexpr int kMaxDefaultEncoderThreads = 16;
+
 int defaultEncoderThreads() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::clamp(cores / 2, 2u, 8u));
+    return std::clamp(usableProcessorCount(), 2, kMaxDefaultEncoderThreads);
 }
 
 }  // namespace
