@@ -13,9 +13,9 @@
 // the processor time that of this program and of ffmpeg together (user and system), also taken
 // from the difference, so that where the encoder cannot use every core (ffmpeg reads, converts and
 // filters a frame on one thread) the share of the machine it leaves to the effect can be told.
-#include <algorithm>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

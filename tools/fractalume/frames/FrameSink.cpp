@@ -92,8 +92,7 @@ std::size_t queuedFramesFor(int threads) {
 // temporaries and leaves every frame of an earlier run exactly as it was.
 class SequenceSink : public FrameSink {
 public:
-    SequenceSink(const SequenceFileNames& pattern, int threads)
-        : pattern_(pattern), queue_(queuedFramesFor(threads)) {
+    SequenceSink(const SequenceFileNames& pattern, int threads) : pattern_(pattern), queue_(queuedFramesFor(threads)) {
         // Workers already started are stopped and joined when a later one cannot start: a thread
         // still joinable as the constructor fails would end the process.
         try {
