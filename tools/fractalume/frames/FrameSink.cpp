@@ -279,8 +279,8 @@ private:
 
 // One PNG encoder per usable core: they run at idle priority, so while the effect keeps the
 // cores busy they wait, and while the render thread waits on a full queue they take every core;
-// fewer would leave cores idle then. Capped so that no more frames are in flight than the eight
-// threads and sixteen queued frames of before.
+// fewer would leave cores idle then. Capped, with the queue, at 24 frames in flight (800 MB at
+// 4K).
 constexpr int kMaxDefaultEncoderThreads = 16;
 
 int defaultEncoderThreads() {
