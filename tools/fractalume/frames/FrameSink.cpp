@@ -19,6 +19,7 @@
 #include "tools/fractalume/system/BoundedQueue.h"
 #include "tools/fractalume/system/ChildProcess.h"
 #include "tools/fractalume/system/Interrupt.h"
+#include "tools/fractalume/system/ProcessorCount.h"
 #include "tools/fractalume/system/ThreadPriority.h"
 #include "tools/fractalume/system/ThreadStart.h"
 
@@ -80,13 +81,18 @@ struct NumberedFrame {
     int index = 0;
 };
 
+// Frames waiting for an encoder: each one holds a frame of its own, so a few more keep them all
+// busy while the render thread makes the next ones. Every waiting frame is memory (33 MB at 4K).
+std::size_t queuedFramesFor(int threads) {
+    return static_cast<std::size_t>(std::max(2, threads / 2));
+}
+
 // Every frame goes to a temporary file beside its final name; only when all of them are written
 // are they renamed into place. A run that fails, runs out of disk or is interrupted removes its
 // temporaries and leaves every frame of an earlier run exactly as it was.
 class SequenceSink : public FrameSink {
 public:
-    SequenceSink(const SequenceFileNames& pattern, int threads)
-        : pattern_(pattern), queue_(static_cast<size_t>(threads) * 2) {
+    SequenceSink(const SequenceFileNames& pattern, int threads) : pattern_(pattern), queue_(queuedFramesFor(threads)) {
         // Workers already started are stopped and joined when a later one cannot start: a thread
         // still joinable as the constructor fails would end the process.
         try {
@@ -271,9 +277,14 @@ private:
     std::thread writer_;
 };
 
+// One PNG encoder per usable core: they run at idle priority, so while the effect keeps the
+// cores busy they wait, and while the render thread waits on a full queue they take every core;
+// fewer would leave cores idle then. Capped, with the queue, at 24 frames in flight (800 MB at
+// 4K).
+constexpr int kMaxDefaultEncoderThreads = 16;
+
 int defaultEncoderThreads() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::clamp(cores / 2, 2u, 8u));
+    return std::clamp(usableProcessorCount(), 2, kMaxDefaultEncoderThreads);
 }
 
 }  // namespace

@@ -19,6 +19,12 @@
 extern char** environ;
 
 namespace fractalume::tool {
+namespace {
+
+// Linux's default limit for an unprivileged process (/proc/sys/fs/pipe-max-size).
+constexpr int kPipeBytes = 1 << 20;
+
+}  // namespace
 
 std::string findProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -47,6 +53,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, Pipe pipe)
     // Our end never blocks: a write larger than the room in the pipe would otherwise wait for a
     // reader that may be stopped, where no interrupt could reach it. Waits are polls (Interrupt.h).
     fcntl(pipe_, F_SETFL, fcntl(pipe_, F_GETFL) | O_NONBLOCK);
+    // Frames of several MB cross the pipe: in the default 64 KiB each one takes a hundred or more
+    // wake-ups of both ends. A larger pipe is best effort (the system's limit may refuse it).
+    fcntl(pipe_, F_SETPIPE_SZ, kPipeBytes);
     errors_ = std::tmpfile();
 
     posix_spawn_file_actions_t actions;
