@@ -450,7 +450,9 @@ void addCheckCommand(CLI::App& app, CommandRun& run) {
             throw CLI::ValidationError("the plugin is given twice; give it as a word or with --plugin");
         if (asOption)
             arguments->options.plugin = arguments->pluginOption;
-        run = [arguments, command] {
+        run = [arguments, command, asOption] {
+            constexpr const char* kInstead = "give the path of the plugin to check";
+            parsePluginFile(arguments->options.plugin, asOption ? "--plugin" : "plugin", kInstead);
             if (command->count("--profile") > 0)
                 arguments->options.profiles = {parseProfile(arguments->profile)};
             arguments->options.gl = parseGlPlatform(arguments->gl);
