@@ -4,10 +4,11 @@
 // clears the whole host framebuffer instead of only its viewport. `fractalume check` must
 // report each of these. With FAULTY_PLUGIN_CRASH=CODE[:HOW] in its environment it also brings its
 // process down at the first request of that FFGL code: a write through a null pointer (SIGSEGV,
-// the default), `abort` or `exit` (status 3).
+// the default), `abort` or `exit` (status 3); or, with `hang`, it never answers that request.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,9 @@ void crashIfAsked(FFUInt32 code) {
         std::abort();
     if (way == "exit")
         std::exit(3);
+    if (way == "hang")
+        for (;;)
+            pause();
     volatile int* nowhere = nullptr;
     *nowhere = 1;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/Sanitizers.h"
 #include "tests/support/ToolTestSupport.h"
@@ -36,14 +37,16 @@ TEST(CheckCommand, ReportsEachFaultOfAMisbehavingPlugin) {
     EXPECT_NE(result.out.find("failed: the plugin does not conform"), std::string::npos);
 }
 
-// A plugin that crashes, aborts or exits in one request: the report goes on to a failed check
-// naming that request and the summary, as for any other failure, and the run ends with status 1.
+// A plugin that crashes, aborts, exits or hangs in one request: the report goes on to a failed
+// check naming that request and the summary, as for any other failure, and the run ends with
+// status 1.
 struct CrashCase {
     const char* name;
-    const char* crash;           // FAULTY_PLUGIN_CRASH: the FFGL code and how
-    const char* failedCheck;     // the FAIL line's check, the request under way
-    const char* how;             // how the conversation ended, as reported
-    const char* lastPassBefore;  // a check passed before the crash
+    const char* crash;                             // FAULTY_PLUGIN_CRASH: the FFGL code and how
+    const char* failedCheck;                       // the FAIL line's check, the request under way
+    const char* how;                               // how the conversation ended, as reported
+    const char* lastPassBefore;                    // a check passed before the crash
+    std::vector<std::string> extraArguments = {};  // after "check PLUGIN"
 };
 
 void PrintTo(const CrashCase& c, std::ostream* os) {
@@ -54,8 +57,9 @@ class CrashingPlugin : public testing::TestWithParam<CrashCase> {};
 
 TEST_P(CrashingPlugin, IsAFailedCheckOfTheRequestItCrashedIn) {
     const CrashCase& c = GetParam();
-    const CommandResult result =
-        runFractalume({"check", faultyPlugin()}, {std::string("FAULTY_PLUGIN_CRASH=") + c.crash});
+    std::vector<std::string> arguments{"check", faultyPlugin()};
+    arguments.insert(arguments.end(), c.extraArguments.begin(), c.extraArguments.end());
+    const CommandResult result = runFractalume(arguments, {std::string("FAULTY_PLUGIN_CRASH=") + c.crash});
     EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
     // AddressSanitizer catches a SIGSEGV itself and ends the process with status 1.
     const bool caughtBySanitizer = kUnderAddressSanitizer && std::string(c.how).find("SIGSEGV") != std::string::npos;
@@ -84,7 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
                     CrashCase{"AbortInDeinstantiate", "19:abort", "FF_DEINSTANTIATEGL",
                               "the plugin crashed (SIGABRT, aborted)", "drawing inside the viewport at 160x90"},
                     CrashCase{"ExitInAFrame", "17:exit", "FF_PROCESSOPENGL (frames at 96x54)",
-                              "the plugin ended the process (exit status 3)", "FF_INSTANTIATEGL"}),
+                              "the plugin ended the process (exit status 3)", "FF_INSTANTIATEGL"},
+                    CrashCase{"HangInAFrame",
+                              "17:hang",
+                              "FF_PROCESSOPENGL (frames at 96x54)",
+                              "the plugin did not answer within 3 s",
+                              "FF_INSTANTIATEGL",
+                              {"--time-limit", "3"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -126,6 +126,12 @@ ParameterRamp parseRamp(const std::string& text) {
                          parseNumber(range.substr(colon + 1), "--animate " + name)};
 }
 
+std::string parsePluginFile(const std::string& text, const std::string& what, const std::string& instead) {
+    if (text.empty())
+        throw usageError(what + " '' names no file; " + instead);
+    return text;
+}
+
 host::GlProfile parseProfile(const std::string& text) {
     const std::string name = trimmed(text);
     if (name == "core")

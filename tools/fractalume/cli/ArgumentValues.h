@@ -41,6 +41,10 @@ double parseFrameRate(const std::string& text, const std::string& what);
 int parseVideoQuality(const std::string& text);
 ParameterSetting parseSetting(const std::string& text);
 ParameterRamp parseRamp(const std::string& text);
+// A plugin's file as typed after `what` ("--plugin"): any name but the empty one, which names no
+// file and would otherwise pass for no plugin given at all. `instead` ends the refusal with what
+// to do.
+std::string parsePluginFile(const std::string& text, const std::string& what, const std::string& instead);
 // "core" or "compat".
 host::GlProfile parseProfile(const std::string& text);
 

@@ -2,8 +2,10 @@
 // probe a host makes, then in a compatibility and in a core-profile context (or the one asked
 // for) an instance, parameters set and read back, frames at two sizes into a viewport inside a
 // larger framebuffer, the GL state handed back, and the teardown. The plugin is talked to in a
-// child process, so that a plugin that crashes is reported as a failed check of that request.
+// child process, so that a plugin that crashes, or hangs in a request for longer than the time
+// limit, is reported as a failed check of that request.
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -395,7 +397,7 @@ int runCheck(const CheckOptions& options) {
     // and this process reports it as a failed check of the request that was under way.
     SharedBlock<CheckTally> tally;
     CheckReport report(*tally);
-    const ChildEnd end = runInChild([&] {
+    const auto conversation = [&] {
         try {
             converse(options, report);
         } catch (const CommandError& error) {
@@ -406,10 +408,18 @@ int runCheck(const CheckOptions& options) {
             tally->errorStatus = kExitFailure;
         }
         tally->finished = true;
-    });
+    };
+    // A plugin that hangs in a request is killed once that request has gone unanswered too long.
+    const ProgressBound eachRequest{[&report] { return report.requestsSent(); },
+                                    std::chrono::seconds(options.answerSeconds)};
+    const ChildEnd end = runInChild(conversation, eachRequest);
     if (tally->finished && tally->errorStatus != 0)
         throw CommandError(tally->error, tally->errorStatus);
-    if (!tally->finished || end.signal != 0)
+    if (end.stalled)
+        report.record(false, report.requestUnderWay(),
+                      "the plugin did not answer within " + std::to_string(options.answerSeconds) +
+                          " s; nothing after it was checked");
+    else if (!tally->finished || end.signal != 0)
         report.record(false, report.requestUnderWay(),
                       std::string(end.signal != 0 ? "the plugin crashed (" : "the plugin ended the process (") +
                           end.description() + "); nothing after it was checked");
@@ -427,6 +437,7 @@ void addCheckCommand(CLI::App& app, CommandRun& run) {
         std::string pluginOption;
         std::string profile;
         std::string gl;
+        std::string timeLimit;
     };
     auto arguments = std::make_shared<Arguments>();
     auto* command = app.add_subcommand("check", "Conformance run of any FFGL 2 effect plugin");
@@ -442,6 +453,10 @@ void addCheckCommand(CLI::App& app, CommandRun& run) {
                      "run the GL checks in this profile only: compat or core (default: both)")
         ->type_name("compat|core");
     addGlOption(*command, arguments->gl);
+    command
+        ->add_option("--time-limit", arguments->timeLimit,
+                     "seconds the plugin may take to answer one request before it counts as hung (default 60)")
+        ->type_name("S");
     command->callback([arguments, command, &run] {
         const bool asWord = command->count("plugin") > 0, asOption = command->count("--plugin") > 0;
         if (!asWord && !asOption)
@@ -450,10 +465,14 @@ void addCheckCommand(CLI::App& app, CommandRun& run) {
             throw CLI::ValidationError("the plugin is given twice; give it as a word or with --plugin");
         if (asOption)
             arguments->options.plugin = arguments->pluginOption;
-        run = [arguments, command] {
+        run = [arguments, command, asOption] {
+            constexpr const char* kInstead = "give the path of the plugin to check";
+            parsePluginFile(arguments->options.plugin, asOption ? "--plugin" : "plugin", kInstead);
             if (command->count("--profile") > 0)
                 arguments->options.profiles = {parseProfile(arguments->profile)};
             arguments->options.gl = parseGlPlatform(arguments->gl);
+            if (command->count("--time-limit") > 0)
+                arguments->options.answerSeconds = parseCount(arguments->timeLimit, "--time-limit");
             return runCheck(arguments->options);
         };
     });

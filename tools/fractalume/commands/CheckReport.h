@@ -13,7 +13,8 @@ namespace fractalume::tool {
 struct CheckTally {
     int checks = 0;
     int failures = 0;
-    char request[160] = {};  // the request being sent, for the report of a crash in it
+    char request[160] = {};     // the request being sent, for the report of a crash in it
+    unsigned requestsSent = 0;  // counts up at each request: the parent sees the child move on
     static constexpr int kMaxSummaries = 4;
     char summaries[kMaxSummaries][128] = {};
     int summaryCount = 0;
@@ -36,8 +37,11 @@ public:
     // Names what is sent to the plugin next ("FF_PROCESSOPENGL (frames at 96x54)").
     void calling(const std::string& request) {
         std::snprintf(tally_.request, sizeof tally_.request, "%s", request.c_str());
+        __atomic_add_fetch(&tally_.requestsSent, 1u, __ATOMIC_RELEASE);
     }
     std::string requestUnderWay() const { return tally_.request; }
+    // Read by the process that watches the one sending the requests.
+    unsigned requestsSent() const { return __atomic_load_n(&tally_.requestsSent, __ATOMIC_ACQUIRE); }
     void addSummary(const std::string& summary) {
         if (tally_.summaryCount < CheckTally::kMaxSummaries)
             std::snprintf(tally_.summaries[tally_.summaryCount++], sizeof tally_.summaries[0], "%s", summary.c_str());

@@ -69,6 +69,8 @@ struct CheckOptions {
     // The GL part of the check runs in each profile listed, in this order.
     std::vector<host::GlProfile> profiles{host::GlProfile::Compatibility, host::GlProfile::Core};
     GlPlatform gl = GlPlatform::Egl;
+    // How long one request may go unanswered before the plugin counts as hung.
+    int answerSeconds = 60;
 };
 
 // What main runs once the command line is parsed: the chosen subcommand, its values checked.

@@ -80,8 +80,9 @@ void addInfoCommand(CLI::App& app, CommandRun& run) {
         ->type_name("FILE");
     auto gl = std::make_shared<std::string>();
     addGlOption(*command, *gl);
-    command->callback([options, gl, &run] {
-        run = [options, gl] {
+    command->callback([options, gl, command, &run] {
+        run = [options, gl, command] {
+            options->plugin = pluginOptionValue(*command, options->plugin);
             options->gl = parseGlPlatform(*gl);
             return runInfo(*options);
         };

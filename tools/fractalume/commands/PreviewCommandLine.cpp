@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/fractalume/cli/ArgumentValues.h"
 #include "tools/fractalume/cli/CommandVoice.h"
 #include "tools/fractalume/commands/Commands.h"
 #include "tools/fractalume/commands/SharedOptions.h"
@@ -45,6 +46,7 @@ void addPreviewCommand(CLI::App& app, CommandRun& run) {
     command->callback([arguments, command, &run] {
         run = [arguments, command] {
             PreviewOptions& options = arguments->options;
+            options.plugin = pluginOptionValue(*command, options.plugin);
             if (arguments->size == "window")
                 options.followWindow = true;
             else if (command->count("--size") > 0)

@@ -208,6 +208,7 @@ void addRenderCommand(CLI::App& app, CommandRun& run) {
     command->callback([arguments, command, &run] {
         run = [arguments, command] {
             RenderOptions& options = arguments->options;
+            options.plugin = pluginOptionValue(*command, options.plugin);
             if (command->count("--size") > 0)
                 options.size = parseFrameSize(arguments->size);
             if (command->count("--fit") > 0)

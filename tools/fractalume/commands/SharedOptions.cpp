@@ -2,11 +2,20 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/fractalume/cli/ArgumentValues.h"
+
 namespace fractalume::tool {
 
 void addPluginOption(CLI::App& command, std::string& plugin) {
     command.add_option("--plugin", plugin, "FFGL effect plugin (.so); default: the Fractalume plugin")
         ->type_name("FILE");
+}
+
+std::string pluginOptionValue(const CLI::App& command, const std::string& plugin) {
+    if (command.count("--plugin") == 0)
+        return "";
+    return parsePluginFile(plugin, "--plugin",
+                           "give the plugin's path, or leave --plugin out for the Fractalume plugin");
 }
 
 void addProfileOption(CLI::App& command, std::string& profile) {

@@ -12,6 +12,9 @@ namespace fractalume::tool {
 
 // --plugin: the effect plugin to load instead of the Fractalume one.
 void addPluginOption(CLI::App& command, std::string& plugin);
+// The plugin the command runs: the one --plugin names, checked by parsePluginFile when given,
+// or empty for the Fractalume one.
+std::string pluginOptionValue(const CLI::App& command, const std::string& plugin);
 // --profile compat|core, as typed (parseProfile checks it).
 void addProfileOption(CLI::App& command, std::string& profile);
 // --gl egl|glx, as typed (parseGlPlatform checks it, and reads $FRACTALUME_GL without it).

@@ -192,6 +192,7 @@ void addSheetCommand(CLI::App& app, CommandRun& run) {
     command->callback([arguments, command, &run] {
         run = [arguments, command] {
             SheetOptions& options = arguments->options;
+            options.plugin = pluginOptionValue(*command, options.plugin);
             if (command->count("--tile-size") > 0)
                 options.tileSize = parseFrameSize(arguments->tileSize);
             if (command->count("--fit") > 0)

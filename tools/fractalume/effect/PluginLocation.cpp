@@ -1,11 +1,10 @@
 #include "tools/fractalume/effect/PluginLocation.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 
 #include "tools/fractalume/cli/CommandError.h"
+#include "tools/fractalume/system/ProgramFiles.h"
 
 // Where the installed plugin sits, relative to the installed program's folder (set by the build
 // from the install layout).
@@ -18,16 +17,9 @@ namespace fractalume::tool {
 std::string resolvePluginPath(const std::string& given) {
     if (!given.empty())
         return given;
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::filesystem::path folder = executable.parent_path();
-        for (const auto& candidate :
-             {folder / kDefaultPluginFile, folder / FRACTALUME_PLUGIN_DIR_FROM_PROGRAM / kDefaultPluginFile}) {
-            if (std::filesystem::is_regular_file(candidate, error))
-                return candidate.lexically_normal().string();
-        }
-    }
+    const std::filesystem::path found = findBesideProgram(kDefaultPluginFile, FRACTALUME_PLUGIN_DIR_FROM_PROGRAM);
+    if (!found.empty())
+        return found.string();
     throw CommandError(std::string("no plugin given and ") + kDefaultPluginFile +
                        " is not beside this program or in " FRACTALUME_PLUGIN_DIR_FROM_PROGRAM "; use --plugin PATH");
 }

@@ -11,6 +11,7 @@
 #include "tools/fractalume/commands/Commands.h"
 #include "tools/fractalume/context/OpenContext.h"
 #include "tools/fractalume/handover/WindowSystem.h"
+#include "tools/fractalume/system/ProgramFiles.h"
 
 // Where the installed plugin, and the program with the window system beside it, sit relative to
 // the installed program's folder (set by the build from the install layout).
@@ -37,16 +38,9 @@ constexpr NeededLibrary kWindowSystemLibraries[] = {
 };
 
 std::filesystem::path windowSystemProgram(const std::string& need) {
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::filesystem::path folder = executable.parent_path();
-        for (const auto& candidate :
-             {folder / kWindowSystemProgram, folder / FRACTALUME_PLUGIN_DIR_FROM_PROGRAM / kWindowSystemProgram}) {
-            if (std::filesystem::is_regular_file(candidate, error))
-                return candidate.lexically_normal();
-        }
-    }
+    std::filesystem::path found = findBesideProgram(kWindowSystemProgram, FRACTALUME_PLUGIN_DIR_FROM_PROGRAM);
+    if (!found.empty())
+        return found;
     throw CommandError(need + " needs " + kWindowSystemProgram +
                        ", which is not beside this program or in " FRACTALUME_PLUGIN_DIR_FROM_PROGRAM
                        "; reinstall fractalume");
