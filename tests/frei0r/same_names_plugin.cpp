@@ -8,8 +8,13 @@
 #include <cstring>
 
 #include "sdk/ffgl/FFGL.h"
+#include "tests/support/FixtureAnswers.h"
 
 namespace {
+
+using fractalume::fixture_plugins::fromFloat;
+using fractalume::fixture_plugins::fromPointer;
+using fractalume::fixture_plugins::fromUInt;
 
 constexpr FFUInt32 kParameters = 4;
 const char* const kNames[kParameters] = {"", "Level", "Level", "level"};
@@ -24,25 +29,6 @@ PluginExtendedInfoStruct extendedInfo = {1, 0, "Shows its values", "tests", 0, n
 struct Instance {
     float values[kParameters] = {};
 };
-
-FFMixed fromUInt(FFUInt32 value) {
-    FFMixed mixed;
-    mixed.PointerValue = nullptr;
-    mixed.UIntValue = value;
-    return mixed;
-}
-
-FFMixed fromPointer(const void* pointer) {
-    FFMixed mixed;
-    mixed.PointerValue = const_cast<void*>(pointer);
-    return mixed;
-}
-
-FFMixed fromFloat(float value) {
-    FFUInt32 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return fromUInt(bits);
-}
 
 }  // namespace
 

@@ -7,8 +7,13 @@
 #include <cstring>
 
 #include "sdk/ffgl/FFGL.h"
+#include "tests/support/FixtureAnswers.h"
 
 namespace {
+
+using fractalume::fixture_plugins::fromFloat;
+using fractalume::fixture_plugins::fromPointer;
+using fractalume::fixture_plugins::fromUInt;
 
 constexpr FFUInt32 kLargestSide = 64;
 
@@ -22,25 +27,6 @@ PluginExtendedInfoStruct extendedInfo = {1, 0, "Fills small frames", "tests", 0,
 struct Instance {
     float level = 0.25f;
 };
-
-FFMixed fromUInt(FFUInt32 value) {
-    FFMixed mixed;
-    mixed.PointerValue = nullptr;
-    mixed.UIntValue = value;
-    return mixed;
-}
-
-FFMixed fromPointer(const void* pointer) {
-    FFMixed mixed;
-    mixed.PointerValue = const_cast<void*>(pointer);
-    return mixed;
-}
-
-FFMixed fromFloat(float value) {
-    FFUInt32 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return fromUInt(bits);
-}
 
 }  // namespace
 

@@ -17,8 +17,13 @@
 #include <utility>
 
 #include "sdk/ffgl/FFGL.h"
+#include "tests/support/FixtureAnswers.h"
 
 namespace {
+
+using fractalume::fixture_plugins::fromFloat;
+using fractalume::fixture_plugins::fromPointer;
+using fractalume::fixture_plugins::fromUInt;
 
 constexpr FFUInt32 kDeclaredParameters = 3;  // wrong: only two exist
 constexpr FFUInt32 kRealParameters = 2;
@@ -35,25 +40,6 @@ struct Instance {
     float values[kRealParameters] = {0.5f, 0.5f};
     GLuint program = 0;
 };
-
-FFMixed fromUInt(FFUInt32 value) {
-    FFMixed mixed;
-    mixed.PointerValue = nullptr;
-    mixed.UIntValue = value;
-    return mixed;
-}
-
-FFMixed fromPointer(const void* pointer) {
-    FFMixed mixed;
-    mixed.PointerValue = const_cast<void*>(pointer);
-    return mixed;
-}
-
-FFMixed fromFloat(float value) {
-    FFUInt32 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return fromUInt(bits);
-}
 
 float floatFrom(FFMixed mixed) {
     float value;

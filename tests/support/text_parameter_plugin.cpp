@@ -8,8 +8,13 @@
 #include <string>
 
 #include "sdk/ffgl/FFGL.h"
+#include "tests/support/FixtureAnswers.h"
 
 namespace {
+
+using fractalume::fixture_plugins::fromFloat;
+using fractalume::fixture_plugins::fromPointer;
+using fractalume::fixture_plugins::fromUInt;
 
 struct Declared {
     const char* name;
@@ -31,25 +36,6 @@ struct Instance {
     std::string texts[kCount] = {"", kDefaultCaption, ""};
     char display[32] = {};
 };
-
-FFMixed fromUInt(FFUInt32 value) {
-    FFMixed mixed;
-    mixed.PointerValue = nullptr;
-    mixed.UIntValue = value;
-    return mixed;
-}
-
-FFMixed fromPointer(const void* pointer) {
-    FFMixed mixed;
-    mixed.PointerValue = const_cast<void*>(pointer);
-    return mixed;
-}
-
-FFMixed fromFloat(float value) {
-    FFUInt32 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return fromUInt(bits);
-}
 
 FFMixed setParameter(Instance* instance, const SetParameterStruct* request) {
     if (instance == nullptr || request == nullptr || request->ParameterNumber >= kCount)
