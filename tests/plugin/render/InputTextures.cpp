@@ -1,5 +1,6 @@
 #include "tests/plugin/render/InputTextures.h"
 
+#include <cmath>
 #include <vector>
 
 #include "tests/support/ValueOrFail.h"
@@ -25,6 +26,21 @@ host::Texture makePictureTexture(int width, int height, const PixelColourAt& col
 
 host::Texture makeSolidTexture(int width, int height, host::Rgba8 colour) {
     return makePictureTexture(width, height, [colour](int, int) { return colour; });
+}
+
+host::Texture makeHighRangeTexture(int width, int height) {
+    std::vector<float> texels(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            float* out = &texels[(static_cast<size_t>(y) * width + x) * 4];
+            out[0] = std::sin(x * 0.37f + y * 0.11f) * 0.7f + 0.5f;
+            out[1] = static_cast<float>((x * 13 + y * 5) % 97) / 80.0f;
+            out[2] = std::cos(x * 0.05f * y) * 0.6f + 0.4f;
+            out[3] = 1.0f;
+        }
+    }
+    return test_support::valueOrFail(host::Texture::create(width, height, host::PixelFormat::RGBA32F, texels.data()),
+                                     "high-range float texture");
 }
 
 host::Rgba8 patternColour(int x, int y) {

@@ -4,7 +4,6 @@
 // FRACTALUME_TEST_PROGRAMS test aid, and every frame of both is compared byte for byte.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -109,21 +108,7 @@ Rgba8 busyColour(int x, int y) {
 Texture makeInput(PixelFormat format) {
     if (format == PixelFormat::RGBA8)
         return makePictureTexture(kWidth, kHeight, busyColour, GL_LINEAR);
-    // Float input, with values past 1.0 and below 0.0 as a host's high-range video may have.
-    std::vector<float> texels(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            float* out = &texels[(static_cast<size_t>(y) * kWidth + x) * 4];
-            out[0] = std::sin(x * 0.37f + y * 0.11f) * 0.7f + 0.5f;
-            out[1] = static_cast<float>((x * 13 + y * 5) % 97) / 80.0f;
-            out[2] = std::cos(x * 0.05f * y) * 0.6f + 0.4f;
-            out[3] = 1.0f;
-        }
-    }
-    auto texture = Texture::create(kWidth, kHeight, format, texels.data());
-    if (!texture)
-        throw std::runtime_error(texture.error());
-    return std::move(texture).value();
+    return makeHighRangeTexture(kWidth, kHeight);
 }
 
 class SpecialisedProgramsTest : public RenderTest, public ::testing::WithParamInterface<PixelFormat> {

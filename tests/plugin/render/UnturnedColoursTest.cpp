@@ -5,7 +5,6 @@
 // values on both sides of that condition at the sizes people use.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,22 +74,6 @@ TEST_F(UnturnedColoursTest, EveryEightBitColourGivesTheSingleProgramsBytes) {
     }
 }
 
-// Float texels between the 8-bit steps and past 0..1, as a host's high-range video may have,
-// which the round trip does not always give back to the byte: such an input must keep it.
-Texture makeFloatInput(int width, int height) {
-    std::vector<float> texels(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            float* out = &texels[(static_cast<size_t>(y) * width + x) * 4];
-            out[0] = std::sin(x * 0.37f + y * 0.11f) * 0.7f + 0.5f;
-            out[1] = static_cast<float>((x * 13 + y * 5) % 97) / 80.0f;
-            out[2] = std::cos(x * 0.05f * y) * 0.6f + 0.4f;
-            out[3] = 1.0f;
-        }
-    }
-    return valueOrFail(Texture::create(width, height, PixelFormat::RGBA32F, texels.data()), "float input");
-}
-
 TEST_F(UnturnedColoursTest, InputsAndValuesOnBothSidesOfTheConditionKeepTheBytes) {
     struct Case {
         std::string name;
@@ -117,7 +100,7 @@ TEST_F(UnturnedColoursTest, InputsAndValuesOnBothSidesOfTheConditionKeepTheBytes
     for (const Case& row : cases) {
         const Texture input = row.format == bytes
                                   ? makePictureTexture(row.inputWidth, row.inputHeight, scatteredColour, row.filter)
-                                  : makeFloatInput(row.inputWidth, row.inputHeight);
+                                  : makeHighRangeTexture(row.inputWidth, row.inputHeight);
         // Twice, so that the second frame also has a previous output to fade.
         for (int frameIndex = 0; frameIndex < 2; ++frameIndex)
             EXPECT_TRUE(frame(row.values, input, row.width, row.height)) << row.name << ", frame " << frameIndex;
