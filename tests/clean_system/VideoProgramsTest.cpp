@@ -49,16 +49,24 @@ std::string ffmpegCommand(const std::string& folder) {
 }
 
 std::string meltCommand(const std::string& folder) {
-    std::string command =
+    const std::string profile =
         "printf 'description=test\\nframe_rate_num=30\\nframe_rate_den=1\\nwidth=" + std::to_string(kWidth) +
         "\\nheight=" + std::to_string(kHeight) +
         "\\nprogressive=1\\nsample_aspect_num=1\\nsample_aspect_den=1\\n"
         "display_aspect_num=16\\ndisplay_aspect_den=9\\ncolorspace=709\\n' >" +
-        folder + "/profile && melt -silent -quiet -profile " + folder + "/profile " + folder +
-        "/card.png out=" + std::to_string(kFrames - 1) + " -attach frei0r.fractalume";
+        folder + "/profile";
+    std::string melt = "melt -silent -quiet -profile " + folder + "/profile " + folder +
+                       "/card.png out=" + std::to_string(kFrames - 1) + " -attach frei0r.fractalume";
     for (const auto& setting : kSettings)
-        command += " " + quoted(std::string(setting.name) + "=" + number(setting.value));
-    return command + " -consumer avformat:" + folder + "/out.rgb f=rawvideo pix_fmt=rgb24";
+        melt += " " + quoted(std::string(setting.name) + "=" + number(setting.value));
+    melt += " -consumer avformat:" + folder + "/out.rgb f=rawvideo pix_fmt=rgb24";
+    // MLT 7.12's avformat consumer now and then ends before its first frame (a race in its start),
+    // and melt then exits 0 with an empty file or waits forever. Such a run is made again, up to
+    // three times, as the tests outside the root do (tests/frei0r/Frei0rTestSupport.h, runMelt).
+    const std::string output = folder + "/out.rgb";
+    return profile + " || exit 1; for attempt in 1 2 3; do rm -f " + output + "; timeout -k 5 30 " + melt +
+           "; status=$?; test -s " + output + " && break; test $status = 0 || test $status = 124 || break; done; "
+           "exit $status";
 }
 
 std::string gstCommand(const std::string& folder) {

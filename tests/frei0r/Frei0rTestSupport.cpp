@@ -35,7 +35,8 @@ const std::vector<Setting>& movingSettings() {
     return settings;
 }
 
-CommandResult runProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment) {
+CommandResult runProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
+                         int timeLimit) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
@@ -60,7 +61,7 @@ CommandResult runProgram(const std::vector<std::string>& arguments, const std::v
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // A program that hangs (a deadlock at exit, say) fails the test instead of stopping the run.
-    std::vector<std::string> argv = {"timeout", "--kill-after=5", "60"};
+    std::vector<std::string> argv = {"timeout", "--kill-after=5", std::to_string(timeLimit)};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argp, envp;
     for (auto& a : argv)
@@ -78,6 +79,21 @@ CommandResult runProgram(const std::vector<std::string>& arguments, const std::v
     result.exitStatus = tool_tests::waitForExit(pid);
     result.out = tool_tests::readFile(outPath);
     result.err = tool_tests::readFile(errPath);
+    return result;
+}
+
+CommandResult runMelt(const std::vector<std::string>& arguments, const std::string& output,
+                      const std::vector<std::string>& extraEnvironment) {
+    CommandResult result;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::error_code ignored;
+        std::filesystem::remove(output, ignored);
+        result = runProgram(arguments, extraEnvironment, 30);
+        const bool wroteNothing = !std::filesystem::exists(output) || std::filesystem::file_size(output) == 0;
+        const bool endedOrStopped = result.exitStatus == 0 || result.exitStatus == 124;
+        if (!wroteNothing || !endedOrStopped)
+            break;
+    }
     return result;
 }
 

@@ -34,10 +34,18 @@ struct Setting {
 // frame drawn out of turn or with another value shows.
 const std::vector<Setting>& movingSettings();
 
-// Any program, found on PATH, with the module's folder as FREI0R_PATH; killed after a minute.
-// extraEnvironment: NAME=VALUE to set, NAME alone to remove.
+// Any program, found on PATH, with the module's folder as FREI0R_PATH; killed after timeLimit
+// seconds (exit status 124). extraEnvironment: NAME=VALUE to set, NAME alone to remove.
 CommandResult runProgram(const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& extraEnvironment = {});
+                         const std::vector<std::string>& extraEnvironment = {}, int timeLimit = 60);
+// melt, through runProgram, writing its frames to `output`. MLT 7.12's avformat consumer starts
+// its thread before it marks itself running; a thread that looks first ends at once, before any
+// frame is asked for, and melt then either exits 0 with nothing written or waits forever (about
+// one run in a thousand on a busy machine, with this filter or none). A run that wrote nothing
+// and exited 0 or was stopped after 30 s is made again, up to three times; any other outcome is
+// kept. Hangs of the module itself are the business of the ffmpeg and GStreamer runs.
+CommandResult runMelt(const std::vector<std::string>& arguments, const std::string& output,
+                      const std::vector<std::string>& extraEnvironment = {});
 bool programAvailable(const std::string& name);
 
 // The test card at the test size (or another), as a PNG in folder; returns its path.

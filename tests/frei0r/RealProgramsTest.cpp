@@ -130,7 +130,10 @@ protected:
 
     CommandResult run(const std::string& card, const std::vector<Setting>& settings, const std::string& output,
                       const std::vector<std::string>& environment = {}, int width = kWidth, int height = kHeight) {
-        return runProgram(command(card, output, settings, width, height), environment);
+        const std::vector<std::string> arguments = command(card, output, settings, width, height);
+        if (GetParam().program == std::string("melt"))
+            return runMelt(arguments, output, environment);
+        return runProgram(arguments, environment);
     }
 
     std::vector<std::uint8_t> runThrough(const std::string& card, const std::vector<Setting>& settings,
@@ -141,6 +144,7 @@ protected:
         const CommandResult result = run(card, settings, output, environment, width, height);
         EXPECT_EQ(result.exitStatus, 0) << GetParam().program << ": " << result.err;
         const std::string bytes = tool_tests::readFile(output);
+        EXPECT_FALSE(bytes.empty()) << GetParam().program << " wrote nothing and said: " << result.err;
         return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
     }
 
@@ -336,10 +340,10 @@ TEST_F(SameNamesInProgramsTest, MeltSetsEachParameterByItsOwnName) {
                           "display_aspect_num=2\ndisplay_aspect_den=1\ncolorspace=709\n");
     const std::string output = folder_.path("out.rgb");
     const CommandResult run =
-        runProgram({"melt", "-silent", "-quiet", "-profile", profile, "color:black", "out=0", "-attach",
-                    "frei0r.same_names", "Parameter 1=1", "Level=1", "Level 2=0", "level 3=1", "-consumer",
-                    "avformat:" + output, "f=rawvideo", "pix_fmt=rgb24"},
-                   environment_);
+        runMelt({"melt", "-silent", "-quiet", "-profile", profile, "color:black", "out=0", "-attach",
+                 "frei0r.same_names", "Parameter 1=1", "Level=1", "Level 2=0", "level 3=1", "-consumer",
+                 "avformat:" + output, "f=rawvideo", "pix_fmt=rgb24"},
+                output, environment_);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(firstPixel(output), (std::vector<std::uint8_t>{255, 0, 255}));
 }
@@ -363,8 +367,9 @@ TEST(MeltFrameThreadsTest, SeveralFrameThreadsAreNamedInOneLineAndOneFrameThread
     // Four frame threads: one instance each, so each frame is the frame its instance has come to,
     // one of render's from no later than its own.
     const std::string four = folder.path("four.rgb");
-    const CommandResult parallel = runProgram(
-        meltCommand(folder, card, four, movingSettings(), Addressing::ByName, kWidth, kHeight, {"real_time=-4"}));
+    const CommandResult parallel = runMelt(
+        meltCommand(folder, card, four, movingSettings(), Addressing::ByName, kWidth, kHeight, {"real_time=-4"}),
+        four);
     ASSERT_EQ(parallel.exitStatus, 0) << parallel.err;
     EXPECT_EQ(parallel.err.find(warning), parallel.err.rfind(warning)) << "said more than once:\n" << parallel.err;
     EXPECT_NE(parallel.err.find(warning + ", each with an instance of its own, so each instance's clocks and "
@@ -384,8 +389,8 @@ TEST(MeltFrameThreadsTest, SeveralFrameThreadsAreNamedInOneLineAndOneFrameThread
 
     // What the line says to set: one frame thread, every frame render's.
     const std::string one = folder.path("one.rgb");
-    const CommandResult single = runProgram(
-        meltCommand(folder, card, one, movingSettings(), Addressing::ByName, kWidth, kHeight, {"real_time=-1"}));
+    const CommandResult single = runMelt(
+        meltCommand(folder, card, one, movingSettings(), Addressing::ByName, kWidth, kHeight, {"real_time=-1"}), one);
     ASSERT_EQ(single.exitStatus, 0) << single.err;
     EXPECT_EQ(single.err.find("frei0r fractalume"), std::string::npos) << single.err;
     const std::string oneBytes = tool_tests::readFile(one);

@@ -52,7 +52,7 @@ TEST(ShotcutExportTest, ProjectWithTheFilterExportsRendersFrames) {
     const std::string project = folder.path("project.mlt"), output = folder.path("out.rgb");
     tool_tests::writeFile(project, shotcutProject(card, output));
 
-    const auto exported = runProgram({"melt", "-quiet", "-abort", "xml:" + project});
+    const auto exported = runMelt({"melt", "-quiet", "-abort", "xml:" + project}, output);
     ASSERT_EQ(exported.exitStatus, 0) << exported.err;
     const std::string bytes = tool_tests::readFile(output);
     EXPECT_EQ(firstDifference(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
