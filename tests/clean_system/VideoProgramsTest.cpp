@@ -65,7 +65,8 @@ std::string meltCommand(const std::string& folder) {
     // three times, as the tests outside the root do (tests/frei0r/Frei0rTestSupport.h, runMelt).
     const std::string output = folder + "/out.rgb";
     return profile + " || exit 1; for attempt in 1 2 3; do rm -f " + output + "; timeout -k 5 30 " + melt +
-           "; status=$?; test -s " + output + " && break; test $status = 0 || test $status = 124 || break; done; "
+           "; status=$?; test -s " + output +
+           " && break; test $status = 0 || test $status = 124 || break; done; "
            "exit $status";
 }
 

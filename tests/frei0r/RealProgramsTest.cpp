@@ -339,11 +339,10 @@ TEST_F(SameNamesInProgramsTest, MeltSetsEachParameterByItsOwnName) {
                           "progressive=1\nsample_aspect_num=1\nsample_aspect_den=1\n"
                           "display_aspect_num=2\ndisplay_aspect_den=1\ncolorspace=709\n");
     const std::string output = folder_.path("out.rgb");
-    const CommandResult run =
-        runMelt({"melt", "-silent", "-quiet", "-profile", profile, "color:black", "out=0", "-attach",
-                 "frei0r.same_names", "Parameter 1=1", "Level=1", "Level 2=0", "level 3=1", "-consumer",
-                 "avformat:" + output, "f=rawvideo", "pix_fmt=rgb24"},
-                output, environment_);
+    const CommandResult run = runMelt({"melt", "-silent", "-quiet", "-profile", profile, "color:black", "out=0",
+                                       "-attach", "frei0r.same_names", "Parameter 1=1", "Level=1", "Level 2=0",
+                                       "level 3=1", "-consumer", "avformat:" + output, "f=rawvideo", "pix_fmt=rgb24"},
+                                      output, environment_);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(firstPixel(output), (std::vector<std::uint8_t>{255, 0, 255}));
 }
@@ -368,8 +367,7 @@ TEST(MeltFrameThreadsTest, SeveralFrameThreadsAreNamedInOneLineAndOneFrameThread
     // one of render's from no later than its own.
     const std::string four = folder.path("four.rgb");
     const CommandResult parallel = runMelt(
-        meltCommand(folder, card, four, movingSettings(), Addressing::ByName, kWidth, kHeight, {"real_time=-4"}),
-        four);
+        meltCommand(folder, card, four, movingSettings(), Addressing::ByName, kWidth, kHeight, {"real_time=-4"}), four);
     ASSERT_EQ(parallel.exitStatus, 0) << parallel.err;
     EXPECT_EQ(parallel.err.find(warning), parallel.err.rfind(warning)) << "said more than once:\n" << parallel.err;
     EXPECT_NE(parallel.err.find(warning + ", each with an instance of its own, so each instance's clocks and "
