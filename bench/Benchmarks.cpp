@@ -130,12 +130,16 @@ double median(std::vector<double> values) {
 // Every round renders one frame of the floor and, for each preset in turn, one frame on each
 // program path (one plugin instance per path, its values switched through FF_SETPARAMETER
 // between frames), so that other work on the machine falls on all of them alike; each figure is
-// the fastest of its frames.
+// the fastest of its frames. With every stage on, both paths draw with the same program, so a
+// second instance of the single program is timed there too: how far apart two instances of one
+// path come out is the measure against which the paths' difference is read. The instances take
+// turns at going first.
 void frameSweep(benchmark::State& state, FrameSize size) {
     Setup floor = makeSetup(size, kFloor);
     Setup single = floor.error.empty() ? makeSetup(size, "defaults", ProgramRequest::Single) : Setup{};
     Setup specialised = single.error.empty() ? makeSetup(size, "defaults", ProgramRequest::Specialised) : Setup{};
-    for (const Setup* setup : {&floor, &single, &specialised}) {
+    Setup secondSingle = specialised.error.empty() ? makeSetup(size, "defaults", ProgramRequest::Single) : Setup{};
+    for (const Setup* setup : {&floor, &single, &specialised, &secondSingle}) {
         if (!setup->error.empty()) {
             state.SkipWithError(setup->error.c_str());
             return;
@@ -144,23 +148,30 @@ void frameSweep(benchmark::State& state, FrameSize size) {
     const std::vector<ParameterPreset>& presets = parameterPresets();
     const std::pair<ProgramRequest, const Setup*> paths[] = {{ProgramRequest::Single, &single},
                                                              {ProgramRequest::Specialised, &specialised}};
-    std::vector<std::vector<double>> presetMs[2] = {std::vector<std::vector<double>>(presets.size()),
+    // Per instance (single, specialised, second single) and preset, the frames' times.
+    std::vector<std::vector<double>> presetMs[3] = {std::vector<std::vector<double>>(presets.size()),
+                                                    std::vector<std::vector<double>>(presets.size()),
                                                     std::vector<std::vector<double>>(presets.size())};
+    const Setup* const instances[3] = {&single, &specialised, &secondSingle};
     std::vector<double> floorMs;
+    std::size_t round = 0;
     for (auto _ : state) {
         floorMs.push_back(timedFrame(floor));
         for (std::size_t p = 0; p < presets.size(); ++p) {
-            for (int path = 0; path < 2; ++path) {
-                const Setup& setup = *paths[path].second;
+            const std::size_t count = presets[p].name == kAllStages ? 3 : 2;
+            for (std::size_t turn = 0; turn < count; ++turn) {
+                const std::size_t instance = (turn + round) % count;
+                const Setup& setup = *instances[instance];
                 state.PauseTiming();
                 static_cast<PluginRenderer&>(*setup.renderer).applyPreset(presets[p]);
                 // One untimed frame lets the new values settle (trails fill, bars move).
                 setup.frame();
                 glFinish();
                 state.ResumeTiming();
-                presetMs[path][p].push_back(timedFrame(setup));
+                presetMs[instance][p].push_back(timedFrame(setup));
             }
         }
+        ++round;
     }
 
     const double floorFrame = fastest(floorMs);
@@ -175,6 +186,13 @@ void frameSweep(benchmark::State& state, FrameSize size) {
             state.counters[name + "_" + presets[p].name + "_ms"] = ms;
             state.counters[name + "_" + presets[p].name + "_x_floor"] = ms / floorFrame;
         }
+    }
+    for (std::size_t p = 0; p < presets.size(); ++p) {
+        if (presets[p].name != kAllStages)
+            continue;
+        const double ms = fastest(presetMs[2][p]);
+        table.recordFrame({size.label(), subjectName(kSecondSingle, kAllStages)}, state.iterations(), FrameFigures{ms});
+        state.counters[std::string(kSecondSingle) + "_" + kAllStages + "_ms"] = ms;
     }
 }
 

@@ -243,12 +243,22 @@ void ResultTable::printGoals(std::FILE* out, const std::vector<std::string>& siz
             std::fprintf(out, "| each single stage <= 2.5x floor at %s | worst %s: %.2f (median) | %s |\n",
                          size.c_str(), worstPreset.c_str(), worst, worst <= 2.5 ? "yes" : "no");
         }
-        const auto allSingle = medianFrameMs({size, subjectName("single", "all_stages")});
-        const auto allSpecialised = medianFrameMs({size, subjectName("specialised", "all_stages")});
+        const auto allSingle = medianFrameMs({size, subjectName("single", kAllStages)});
+        const auto allSpecialised = medianFrameMs({size, subjectName("specialised", kAllStages)});
+        const auto allSecondSingle = medianFrameMs({size, subjectName(kSecondSingle, kAllStages)});
         if (allSingle && allSpecialised) {
-            std::fprintf(out, "| all stages no worse than the single program at %s | %.2f / %.2f ms (median) | %s |\n",
-                         size.c_str(), *allSpecialised, *allSingle,
-                         *allSpecialised <= *allSingle * 1.05 ? "yes" : "no");
+            std::string secondInstance;
+            if (allSecondSingle) {
+                char text[96];
+                std::snprintf(text, sizeof text, "; a second single-program instance %.2f ms (%+.1f %%)",
+                              *allSecondSingle, (*allSecondSingle / *allSingle - 1.0) * 100.0);
+                secondInstance = text;
+            }
+            std::fprintf(out,
+                         "| all stages no worse than the single program at %s | %.2f / %.2f ms (median, %+.1f %%)%s "
+                         "| %s |\n",
+                         size.c_str(), *allSpecialised, *allSingle, (*allSpecialised / *allSingle - 1.0) * 100.0,
+                         secondInstance.c_str(), *allSpecialised <= *allSingle * 1.05 ? "yes" : "no");
         }
     }
     const auto instSingle = lifecycleMs(instantiateName("single"));

@@ -43,6 +43,9 @@ struct SteadyFigures {
 };
 
 std::string subjectName(const std::string& path, const std::string& preset);
+// The preset with every stage on, and the second single-program instance timed with it.
+inline constexpr const char* kAllStages = "all_stages";
+inline constexpr const char* kSecondSingle = "second_single";
 // Names of the lifecycle figures the goals are read from.
 std::string instantiateName(const std::string& path);
 std::string firstFrameName(const std::string& path);
