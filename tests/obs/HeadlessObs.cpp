@@ -165,14 +165,12 @@ fractalume::host::Image HeadlessObs::show(int frames, bool byEffect) {
         throw Failure("the filters have drawn " + std::to_string(fewestFramesDrawn()) +
                       " frames already, not fewer than " + std::to_string(frames));
     run_ = Run{};
-    run_.active = true;
+    run_.requested = true;
     run_.byEffect = byEffect;
     run_.target = frames;
     captured_.clear();
-    lock.unlock();
-    obs_set_output_source(0, obs_scene_get_source(scene_));
-    lock.lock();
     const bool done = changed_.wait_for(lock, kStepTimeout, [&] { return finishedCapture() != nullptr; });
+    run_.requested = false;
     run_.active = false;
     lock.unlock();
     obs_set_output_source(0, nullptr);
@@ -230,6 +228,10 @@ const CapturedFrame* HeadlessObs::finishedCapture() const {
 
 void HeadlessObs::tick() {
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (run_.requested && !run_.active && !run_.stopped) {
+        run_.active = true;
+        obs_set_output_source(0, obs_scene_get_source(scene_));
+    }
     if (!run_.active || run_.stopped)
         return;
     const int done = run_.byEffect ? fewestFramesDrawn() : run_.ticks;

@@ -83,7 +83,12 @@ public:
 private:
     void addView(obs_source_t* source);
 
+    // A run is asked for by show() and started by the next tick callback, on OBS's graphics
+    // thread: OBS applies the settings of the steps before it at its sources' tick, which comes
+    // right after the tick callbacks, so the run's first frame has them; and every frame the
+    // filters draw in the run comes after a tick that counted the frames before it.
     struct Run {
+        bool requested = false;
         bool active = false;
         bool byEffect = true;
         bool stopped = false;
