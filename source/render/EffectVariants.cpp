@@ -14,15 +14,10 @@ struct StageSwitch {
 };
 
 const StageSwitch kSwitches[] = {
-    {kBarsOff, "FRACTALUME_BARS_OFF"},
-    {kFlyEyeAtRest, "FRACTALUME_FLY_EYE_AT_REST"},
-    {kRingsAtRest, "FRACTALUME_RINGS_AT_REST"},
-    {kShuffleOff, "FRACTALUME_SHUFFLE_OFF"},
-    {kVoronoiOff, "FRACTALUME_VORONOI_OFF"},
-    {kBlurSteady, "FRACTALUME_BLUR_STEADY"},
-    {kBlurAtRest, "FRACTALUME_BLUR_AT_REST"},
-    {kTrailsOff, "FRACTALUME_TRAILS_OFF"},
-    {kColoursUnturned, "FRACTALUME_COLOURS_UNTURNED"},
+    {kBarsOff, "FRACTALUME_BARS_OFF"},          {kFlyEyeAtRest, "FRACTALUME_FLY_EYE_AT_REST"},
+    {kRingsAtRest, "FRACTALUME_RINGS_AT_REST"}, {kShuffleOff, "FRACTALUME_SHUFFLE_OFF"},
+    {kVoronoiOff, "FRACTALUME_VORONOI_OFF"},    {kBlurSteady, "FRACTALUME_BLUR_STEADY"},
+    {kBlurAtRest, "FRACTALUME_BLUR_AT_REST"},   {kTrailsOff, "FRACTALUME_TRAILS_OFF"},
 };
 
 bool inNominalRange(GLfloat value) {
@@ -33,14 +28,14 @@ bool inNominalRange(GLfloat value) {
 
 // Chosen by measurement (docs/benchmarks.md): one program for everything at rest, one for each
 // stage alone, and for mixes the four of Voronoi on or off and the blur at rest or not, which
-// carry most of the gain. Each costs a compile at InitGL, 50 to 250 ms on llvmpipe when Mesa's
+// carry most of the gain. Each costs a compile at InitGL, 35 to 100 ms on llvmpipe when Mesa's
 // shader cache does not have it yet. Hue 0.0 alone has no entry: the colour round trip it would
 // drop is not exact in float (1 in 255 on a few per cent of pixels of a float input). With every
 // stage before it at rest, Beat Pulse 0.0 and 8-bit texels fetched one to one, only the 2^24
 // 8-bit colours reach it, and for each of them dropping it gives the same bytes on this driver
-// (tests/plugin/render/UnturnedColoursTest.cpp tries every one).
+// (tests/plugin/render/UnturnedColoursTest.cpp tries every one): such a frame is a copy of the
+// input, which the copy program draws, so it needs no program of its own.
 const EffectVariant kEffectVariants[kEffectVariantCount] = {
-    {kAllResting | kColoursUnturned, "at rest, colours unturned"},
     {kAllResting, "at rest"},
     {kAllResting & ~kBarsOff, "bars alone"},
     {kAllResting & ~kFlyEyeAtRest, "fly eye alone"},

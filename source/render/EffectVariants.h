@@ -21,9 +21,6 @@ enum RestingStage : unsigned {
     kBlurSteady = 1u << 5,    // Blur Vibe 0.0
     kBlurAtRest = 1u << 6,    // Blur Vibe and Dir Blur 0.0
     kTrailsOff = 1u << 7,     // Trails 0.0
-    // Hue and Beat Pulse 0.0 with an input whose fetch hands over its 8-bit texels unchanged
-    // (InputTexels.h): the colour round trip then gives back the bytes it was given.
-    kColoursUnturned = 1u << 8,
 };
 
 struct EffectVariant {
@@ -33,16 +30,17 @@ struct EffectVariant {
 
 // The specialisations built on a software renderer, in order of preference: a frame takes the
 // first whose resting stages all rest, and the full program when none does.
-constexpr int kEffectVariantCount = 13;
+constexpr int kEffectVariantCount = 12;
 extern const EffectVariant kEffectVariants[kEffectVariantCount];
 
 // The stages that these values leave off or at rest. Values outside 0..1 or a phase that is not
 // finite rest nothing: the cheap forms are exact only while every intermediate value is finite.
-// kColoursUnturned is never among them: it depends on the input as well.
 unsigned restingStages(const GLfloat values[kParameterCount], GLfloat hBarsPhase, GLfloat vBarsPhase);
 
-// Whether these resting stages and values leave only the input to decide kColoursUnturned, so
-// that the input is looked at only then.
+// Whether, with these resting stages and values, the colour round trip is all that is left and
+// Hue and Beat Pulse are 0.0. On an input whose fetch hands over its 8-bit texels unchanged
+// (InputTexels.h) the round trip then gives back the bytes it was given, so the frame is the
+// input's own texels; only then is the input looked at.
 bool coloursUnturnedIfInputPlain(unsigned resting, const GLfloat values[kParameterCount]);
 
 // Index into kEffectVariants, or -1 for the full program.

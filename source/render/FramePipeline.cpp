@@ -199,11 +199,18 @@ void QIRVFractalume::RenderEffectPass(const FFGLTextureStruct& input, int drawTa
     // The specialisations leave out the padded fetch and its uniforms; the test is the shader's
     // own, on the same values.
     const bool padded = rect.scale[0] < 1.0f || rect.scale[1] < 1.0f;
-    const GLuint program = specialisedPrograms != nullptr && !padded
-                               ? specialisedPrograms->choose(effectProgram, parameterValues, hBarsPhase, vBarsPhase,
-                                                             targetWidth, targetHeight)
-                               : effectProgram;
+    const GLuint program =
+        specialisedPrograms != nullptr && !padded
+            ? specialisedPrograms->choose({effectProgram, copyProgram, quadVertexArray}, parameterValues, hBarsPhase,
+                                          vBarsPhase, targetWidth, targetHeight)
+            : effectProgram;
     glUseProgram(program);
+    if (program == copyProgram) {
+        // The frame is the input's own texels, alpha 1.0: no effect uniform applies.
+        setUniform1i(program, "uTex", 0);
+        DrawQuad();
+        return;
+    }
     setUniform1i(program, "uInput", 0);
     if (program == effectProgram) {
         glUniform2f(glGetUniformLocation(program, "uInputScale"), rect.scale[0], rect.scale[1]);

@@ -47,7 +47,7 @@ void restoreCapability(GLenum capability, GLboolean enabled) {
 
 }  // namespace
 
-void SpecialisedPrograms::warmUp(const WarmUpObjects& objects) {
+void SpecialisedPrograms::warmUp(const InstanceObjects& objects) {
     GLint savedDrawFramebuffer = 0, savedReadFramebuffer = 0, savedProgram = 0, savedActiveTexture = 0,
           savedTexture0 = 0, savedTexture1 = 0;
     GLint savedViewport[4] = {0, 0, 0, 0};
@@ -81,10 +81,7 @@ void SpecialisedPrograms::warmUp(const WarmUpObjects& objects) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, input);
 
-    drawEachEffectProgramOnce(objects);
-    glUseProgram(objects.copyProgram);
-    glUniform1i(glGetUniformLocation(objects.copyProgram, "uTex"), 0);
-    DrawQuadWith(objects.quadVertexArray);
+    drawEachEffectPassProgramOnce(objects);
     warmedTextureShape = textureShape(kStandInSize, kStandInSize, kStandInSize, kStandInSize);
     // The compiled code is what is wanted; waiting here keeps the work out of the first frame.
     glFinish();
@@ -107,7 +104,7 @@ void SpecialisedPrograms::warmUp(const WarmUpObjects& objects) {
     restoreCapability(GL_BLEND, blend);
 }
 
-void SpecialisedPrograms::drawEachEffectProgramOnce(const WarmUpObjects& objects) const {
+void SpecialisedPrograms::drawEachEffectPassProgramOnce(const InstanceObjects& objects) const {
     const auto draw = [&objects](GLuint program) {
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uInput"), 0);
@@ -117,9 +114,13 @@ void SpecialisedPrograms::drawEachEffectProgramOnce(const WarmUpObjects& objects
     draw(objects.effectProgram);
     for (GLuint program : programs)
         draw(program);
+    // As a frame at rest with unturned colours draws it: the input on unit 0, into an effect target.
+    glUseProgram(objects.copyProgram);
+    glUniform1i(glGetUniformLocation(objects.copyProgram, "uTex"), 0);
+    DrawQuadWith(objects.quadVertexArray);
 }
 
-void SpecialisedPrograms::warmUpForFrame(const WarmUpObjects& objects, const FFGLTextureStruct& input,
+void SpecialisedPrograms::warmUpForFrame(const InstanceObjects& objects, const FFGLTextureStruct& input,
                                          GLuint drawFramebuffer, GLuint feedbackTexture, GLint targetWidth,
                                          GLint targetHeight) {
     const unsigned shape = textureShape(input.HardwareWidth, input.HardwareHeight, static_cast<FFUInt32>(targetWidth),
@@ -132,7 +133,7 @@ void SpecialisedPrograms::warmUpForFrame(const WarmUpObjects& objects, const FFG
     glBindTexture(GL_TEXTURE_2D, input.Handle);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, feedbackTexture);
-    drawEachEffectProgramOnce(objects);
+    drawEachEffectPassProgramOnce(objects);
     warmedTextureShape = shape;
 }
 

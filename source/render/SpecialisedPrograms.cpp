@@ -57,13 +57,13 @@ bool SpecialisedPrograms::build(ShaderDialect dialect) {
     return true;
 }
 
-GLuint SpecialisedPrograms::choose(GLuint fullProgram, const GLfloat values[kParameterCount], GLfloat hBarsPhase,
-                                   GLfloat vBarsPhase, GLint width, GLint height) const {
-    unsigned resting = restingStages(values, hBarsPhase, vBarsPhase);
+GLuint SpecialisedPrograms::choose(const InstanceObjects& objects, const GLfloat values[kParameterCount],
+                                   GLfloat hBarsPhase, GLfloat vBarsPhase, GLint width, GLint height) const {
+    const unsigned resting = restingStages(values, hBarsPhase, vBarsPhase);
     if (coloursUnturnedIfInputPlain(resting, values) && inputHandsOverPlainTexels(width, height))
-        resting |= kColoursUnturned;
+        return objects.copyProgram;
     const int variant = variantFor(resting);
-    return variant < 0 ? fullProgram : programs[variant];
+    return variant < 0 ? objects.effectProgram : programs[variant];
 }
 
 void SpecialisedPrograms::release() {

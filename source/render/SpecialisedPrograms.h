@@ -12,8 +12,9 @@
 
 namespace fractalume {
 
-// The instance's own objects that the warm-up draws with besides the specialisations.
-struct WarmUpObjects {
+// The instance's own objects that the specialisations stand beside: the full program, the copy
+// program (which also draws a frame at rest with unturned colours) and the quad.
+struct InstanceObjects {
     GLuint effectProgram;
     GLuint copyProgram;
     GLuint quadVertexArray;
@@ -36,26 +37,27 @@ struct SpecialisedPrograms {
     // A software renderer makes a program's machine code at its first draw, which can take a good
     // part of a second: one pixel drawn with every effect program and the copy program, in the
     // state a frame draws in, moves that wait out of the show. Puts back everything it touches.
-    void warmUp(const WarmUpObjects& objects);
+    void warmUp(const InstanceObjects& objects);
 
     // llvmpipe also makes the code anew when a sampled texture's sizes change between a power of
     // two and not: a frame whose input or targets differ in that from the last warm-up draws
     // every program once more into the origin pixel of its draw target (which the effect pass
     // clears), with its own textures bound. A frame like the last one checks four sizes.
-    void warmUpForFrame(const WarmUpObjects& objects, const FFGLTextureStruct& input, GLuint drawFramebuffer,
+    void warmUpForFrame(const InstanceObjects& objects, const FFGLTextureStruct& input, GLuint drawFramebuffer,
                         GLuint feedbackTexture, GLint targetWidth, GLint targetHeight);
 
-    // The first specialisation whose left-out stages all rest with these values and the input
-    // bound on texture unit 0 (the active unit), drawn into a target of width x height, or
-    // `fullProgram` when none does.
-    GLuint choose(GLuint fullProgram, const GLfloat values[kParameterCount], GLfloat hBarsPhase, GLfloat vBarsPhase,
-                  GLint width, GLint height) const;
+    // The program for a frame with these values and the input bound on texture unit 0 (the
+    // active unit), drawn into a target of width x height: the copy program when the frame is the
+    // input's own texels (coloursUnturnedIfInputPlain), else the first specialisation whose
+    // left-out stages all rest, else the full program.
+    GLuint choose(const InstanceObjects& objects, const GLfloat values[kParameterCount], GLfloat hBarsPhase,
+                  GLfloat vBarsPhase, GLint width, GLint height) const;
 
     // Deletes every program and shader made; a second call deletes nothing.
     void release();
 
 private:
-    void drawEachEffectProgramOnce(const WarmUpObjects& objects) const;
+    void drawEachEffectPassProgramOnce(const InstanceObjects& objects) const;
 };
 
 }  // namespace fractalume

@@ -81,12 +81,6 @@ vec2 hash2(vec2 p)
 
 void main()
 {
-#ifdef FRACTALUME_COLOURS_UNTURNED
-    // Every stage at rest, no zoom and no hue turn, on 8-bit texels one to one with the pixels:
-    // the chain below then gives each pixel its own texel back, byte for byte (every 8-bit colour
-    // is tried against it), so the texel is fetched and written as it is.
-    fragColour = vec4(SAMPLE_TEXTURE(uInput, vUV).rgb, 1.0);
-#else
     // 1. Beat: zoom about the centre.
     vec2 uv = vUV;
     float beatZoom = 1.0 + uBeat * 0.6;
@@ -260,7 +254,6 @@ void main()
 
     // Opaque whatever the input's alpha: the host composites this layer as an image.
     fragColour = vec4(col.r, col.g, col.b, 1.0);
-#endif
 }
 )GLSL";
 
