@@ -1,7 +1,7 @@
 // A tiny FFGL 2 effect, written straight against the FFGL declarations, that refuses
 // FF_INSTANTIATEGL for viewports wider or taller than 64 pixels and otherwise fills its viewport
-// with one colour. For the frei0r module's tests: a wrapped effect other than ours (its one
-// parameter is named "Level") and a plugin that refuses the frame size.
+// with one colour. For the frei0r and OBS modules' tests: a wrapped effect other than ours (its
+// one parameter is named "Level") and a plugin that refuses the frame size.
 #include <GL/gl.h>
 
 #include <cstring>
