@@ -5,8 +5,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,22 @@ long residentBytes() {
     }
     return resident * sysconf(_SC_PAGESIZE);
 }
+
+// The least resident size over a stretch of a run. With two cores and other tests running beside,
+// single samples of the instantiation cycles below went back and forth by about 5 MB (86.7 and
+// 91.5 MB in one run, with no trend), memory the driver held for a while after glFinish; the least
+// of several samples does not see that, and rises with a leak all the same.
+class ResidentFloor {
+public:
+    void sample() {
+        glFinish();
+        least_ = std::min(least_, residentBytes());
+    }
+    long bytes() const { return least_; }
+
+private:
+    long least_ = std::numeric_limits<long>::max();
+};
 
 // malloc keeps freed blocks in its arenas and Mesa grows a few caches (shader variants, buffer
 // pools) in steps; 4 MiB covers that noise and is far below what a leak of one 48x48 target
@@ -84,12 +102,11 @@ protected:
     std::vector<float> defaults() const { return PluginParameters::read(plugin()).defaults(); }
 };
 
-void expectSameFootprint(long residentBefore, const LiveGlObjects& objectsBefore) {
+void expectSameFootprint(long residentBefore, long residentAfter, const LiveGlObjects& objectsBefore) {
     const LiveGlObjects objectsAfter = countLiveGlObjects();
     EXPECT_EQ(objectsAfter, objectsBefore)
         << "now: " << objectsAfter.describe() << "\nafter the first cycle: " << objectsBefore.describe();
     if (kResidentMemoryIsMeaningful) {
-        const long residentAfter = residentBytes();
         testing::Test::RecordProperty("resident_growth_bytes", std::to_string(residentAfter - residentBefore));
         EXPECT_LE(residentAfter - residentBefore, kResidentTolerance)
             << "resident memory grew from " << residentBefore << " to " << residentAfter << " bytes";
@@ -125,7 +142,7 @@ TEST_F(SoakTest, TenThousandFramesWithAParameterChangeEveryFrameAndANewSizeEvery
     }
     glFinish();
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    expectSameFootprint(residentAfterFirstCycle, objectsAfterFirstCycle);
+    expectSameFootprint(residentAfterFirstCycle, residentBytes(), objectsAfterFirstCycle);
     expectIdentityAfterDefaults(instance, defaultValues);
 }
 
@@ -138,9 +155,12 @@ TEST_F(SoakTest, ThousandInstantiateFrameDeinstantiateCyclesLeaveNothingBehind) 
     const LiveGlObjects objectsBeforeAny = countLiveGlObjects();
 
     // Memory is counted from the point where each parameter has had its turn twice: each can
-    // make the driver compile and keep variants of its own programs, once per process.
+    // make the driver compile and keep variants of its own programs, once per process. What is
+    // compared is the least size over the first and over the last few cycles after that.
     const int warmUpCycles = 2 * static_cast<int>(parameterCount);
-    long residentAfterWarmUp = 0;
+    constexpr int kSampledCycles = 50;
+    ResidentFloor afterWarmUp;
+    ResidentFloor atTheEnd;
     LiveGlObjects objectsAfterFirstCycle;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         auto instance = valueOrFail(PluginInstance::create(library(), PixelRect{0, 0, 32, 32}),
@@ -153,14 +173,14 @@ TEST_F(SoakTest, ThousandInstantiateFrameDeinstantiateCyclesLeaveNothingBehind) 
             EXPECT_EQ(objectsAfterFirstCycle, objectsBeforeAny)
                 << "after one cycle: " << objectsAfterFirstCycle.describe();
         }
-        if (cycle == warmUpCycles - 1) {
-            glFinish();
-            residentAfterWarmUp = residentBytes();
-        }
+        if (cycle % 2 == 1 && cycle >= warmUpCycles - 1 && cycle < warmUpCycles - 1 + kSampledCycles)
+            afterWarmUp.sample();
+        if (cycle % 2 == 1 && cycle >= kCycles - kSampledCycles)
+            atTheEnd.sample();
     }
     glFinish();
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    expectSameFootprint(residentAfterWarmUp, objectsAfterFirstCycle);
+    expectSameFootprint(afterWarmUp.bytes(), atTheEnd.bytes(), objectsAfterFirstCycle);
     EXPECT_EQ(library().callWithUInt(FF_DEINITIALISE, 0).UIntValue, FF_SUCCESS);
 }
 
