@@ -146,8 +146,8 @@ void frameSweep(benchmark::State& state, FrameSize size) {
         }
     }
     const std::vector<ParameterPreset>& presets = parameterPresets();
-    const std::pair<ProgramRequest, const Setup*> paths[] = {{ProgramRequest::Single, &single},
-                                                             {ProgramRequest::Specialised, &specialised}};
+    // The first two instances' paths, in the order of `instances` below.
+    const ProgramRequest paths[] = {ProgramRequest::Single, ProgramRequest::Specialised};
     // Per instance (single, specialised, second single) and preset, the frames' times.
     std::vector<std::vector<double>> presetMs[3] = {std::vector<std::vector<double>>(presets.size()),
                                                     std::vector<std::vector<double>>(presets.size()),
@@ -179,7 +179,7 @@ void frameSweep(benchmark::State& state, FrameSize size) {
     table.recordFrame({size.label(), kFloor}, state.iterations(), FrameFigures{floorFrame});
     state.counters["floor_ms"] = floorFrame;
     for (int path = 0; path < 2; ++path) {
-        const std::string name = programRequestName(paths[path].first);
+        const std::string name = programRequestName(paths[path]);
         for (std::size_t p = 0; p < presets.size(); ++p) {
             const double ms = fastest(presetMs[path][p]);
             table.recordFrame({size.label(), subjectName(name, presets[p].name)}, state.iterations(), FrameFigures{ms});
