@@ -24,6 +24,7 @@ namespace {
 using fractalume::fixture_plugins::fromFloat;
 using fractalume::fixture_plugins::fromPointer;
 using fractalume::fixture_plugins::fromUInt;
+using fractalume::fixture_plugins::sharedAnswer;
 
 constexpr FFUInt32 kDeclaredParameters = 3;  // wrong: only two exist
 constexpr FFUInt32 kRealParameters = 2;
@@ -98,17 +99,9 @@ void crashIfAsked(FFUInt32 code) {
 extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 code, FFMixed input, FFInstanceID id) {
     crashIfAsked(code);
     auto* instance = static_cast<Instance*>(id);
+    if (const std::optional<FFMixed> answer = sharedAnswer(code, input, info, extendedInfo, 0))
+        return *answer;
     switch (code) {
-    case FF_GETINFO:
-        return fromPointer(&info);
-    case FF_GETEXTENDEDINFO:
-        return fromPointer(&extendedInfo);
-    case FF_INITIALISE_V2:
-    case FF_DEINITIALISE:
-        return fromUInt(FF_SUCCESS);
-    case FF_GETPLUGINCAPS:
-        return fromUInt(
-            input.UIntValue == FF_CAP_MINIMUMINPUTFRAMES || input.UIntValue == FF_CAP_MAXIMUMINPUTFRAMES ? 1 : 0);
     case FF_GETNUMPARAMETERS:
         return fromUInt(kDeclaredParameters);
     case FF_GETPARAMETERNAME:

@@ -14,6 +14,7 @@ namespace {
 using fractalume::fixture_plugins::fromFloat;
 using fractalume::fixture_plugins::fromPointer;
 using fractalume::fixture_plugins::fromUInt;
+using fractalume::fixture_plugins::sharedAnswer;
 
 constexpr FFUInt32 kLargestSide = 64;
 
@@ -32,22 +33,9 @@ struct Instance {
 
 extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 code, FFMixed input, FFInstanceID id) {
     auto* instance = static_cast<Instance*>(id);
+    if (const std::optional<FFMixed> answer = sharedAnswer(code, input, info, extendedInfo, FF_UNSUPPORTED))
+        return *answer;
     switch (code) {
-    case FF_GETINFO:
-        return fromPointer(&info);
-    case FF_GETEXTENDEDINFO:
-        return fromPointer(&extendedInfo);
-    case FF_INITIALISE_V2:
-    case FF_DEINITIALISE:
-        return fromUInt(FF_SUCCESS);
-    case FF_GETPLUGINCAPS:
-        switch (input.UIntValue) {
-        case FF_CAP_MINIMUMINPUTFRAMES:
-        case FF_CAP_MAXIMUMINPUTFRAMES:
-            return fromUInt(1);
-        default:
-            return fromUInt(FF_UNSUPPORTED);
-        }
     case FF_GETNUMPARAMETERS:
         return fromUInt(1);
     case FF_GETPARAMETERNAME:

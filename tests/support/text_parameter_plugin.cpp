@@ -15,6 +15,7 @@ namespace {
 using fractalume::fixture_plugins::fromFloat;
 using fractalume::fixture_plugins::fromPointer;
 using fractalume::fixture_plugins::fromUInt;
+using fractalume::fixture_plugins::sharedAnswer;
 
 struct Declared {
     const char* name;
@@ -70,16 +71,9 @@ FFMixed processFrame(Instance* instance, const ProcessOpenGLStruct* frame) {
 extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 code, FFMixed input, FFInstanceID id) {
     auto* instance = static_cast<Instance*>(id);
     const FFUInt32 index = input.UIntValue;
+    if (const std::optional<FFMixed> answer = sharedAnswer(code, input, info, extendedInfo, 0))
+        return *answer;
     switch (code) {
-    case FF_GETINFO:
-        return fromPointer(&info);
-    case FF_GETEXTENDEDINFO:
-        return fromPointer(&extendedInfo);
-    case FF_INITIALISE_V2:
-    case FF_DEINITIALISE:
-        return fromUInt(FF_SUCCESS);
-    case FF_GETPLUGINCAPS:
-        return fromUInt(index == FF_CAP_MINIMUMINPUTFRAMES || index == FF_CAP_MAXIMUMINPUTFRAMES ? 1 : 0);
     case FF_GETNUMPARAMETERS:
         return fromUInt(kCount);
     case FF_GETPARAMETERNAME:
